@@ -1,0 +1,50 @@
+# quorvel: `make demo` runs the demo scene, `make test` runs every test; both set up a fresh
+# Debian 12 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
+PYTHON := /usr/bin/python3
+BUILD := build
+MESON_OPTS :=
+ifeq ($(CI),true)
+MESON_OPTS += -Dwerror=true
+endif
+ifeq ($(SANITIZE),1)
+BUILD := build-asan
+MESON_OPTS += -Db_sanitize=address,undefined -Db_lundef=false -Dbuildtype=debug
+endif
+export SDL_VIDEODRIVER ?= dummy
+export SDL_AUDIODRIVER ?= dummy
+export PYGAME_HIDE_SUPPORT_PROMPT := 1
+RUN := PYTHONPATH=$(CURDIR)/$(BUILD):$(CURDIR)/host $(PYTHON)
+ifeq ($(SANITIZE),1)
+# The interpreter is not instrumented: the sanitizer runtime is preloaded for it.
+RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-file-name=libubsan.so) \
+	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
+endif
+
+.PHONY: deps build test demo bench format format-check clean
+
+deps:
+	@tools/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	meson setup $(BUILD) --native-file tools/native.ini $(MESON_OPTS)
+
+build: deps $(BUILD)/build.ninja
+	meson compile -C $(BUILD)
+
+test: build format-check
+	$(RUN) -m pytest -q tests
+
+demo: build
+	$(RUN) demo/run.py
+
+bench: build
+	$(RUN) bench/run.py $(if $(ONLY),--only $(ONLY))
+
+format:
+	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
+
+clean:
+	rm -rf build build-asan out

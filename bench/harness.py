@@ -1,0 +1,80 @@
+"""Shared benchmark harness.
+
+Each comparison times a subject (quorvel) and an anchor (the way without quorvel, or a floor
+such as a plain list read or memcpy) side by side in one run: both are warmed up, then
+sampled in alternation, and the median time per call of each is kept. `ratio` is
+anchor_s / subject_s, so a ratio above 1 means quorvel is faster.
+"""
+import json
+import os
+import statistics
+import time
+
+OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "out")
+
+
+class Bench:
+    def __init__(self, repeats=7, min_sample_s=0.02):
+        self.repeats = repeats
+        self.min_sample_s = min_sample_s
+        self.results = []
+
+    def _loops_for(self, fn):
+        """Loop count that makes one sample last at least min_sample_s (also the warm-up)."""
+        loops = 1
+        while True:
+            start = time.perf_counter()
+            for _ in range(loops):
+                fn()
+            if time.perf_counter() - start >= self.min_sample_s:
+                return loops
+            loops *= 2
+
+    @staticmethod
+    def _sample(fn, loops):
+        start = time.perf_counter()
+        for _ in range(loops):
+            fn()
+        return (time.perf_counter() - start) / loops
+
+    def compare(self, name, subject, anchor, subject_fn, anchor_fn, group=""):
+        """Times `subject_fn` against `anchor_fn`; records and returns the result."""
+        subject_loops = self._loops_for(subject_fn)
+        anchor_loops = self._loops_for(anchor_fn)
+        subject_times, anchor_times = [], []
+        for _ in range(self.repeats):
+            subject_times.append(self._sample(subject_fn, subject_loops))
+            anchor_times.append(self._sample(anchor_fn, anchor_loops))
+        subject_s = statistics.median(subject_times)
+        anchor_s = statistics.median(anchor_times)
+        result = {
+            "group": group,
+            "name": name,
+            "subject": subject,
+            "anchor": anchor,
+            "subject_s": subject_s,
+            "anchor_s": anchor_s,
+            "ratio": anchor_s / subject_s,
+        }
+        self.results.append(result)
+        print(f"{name:<44} {subject:<24} {_fmt(subject_s):>10}  {anchor:<28} {_fmt(anchor_s):>10}  "
+              f"{result['ratio']:8.2f}", flush=True)
+        return result
+
+    def header(self, group):
+        print(f"\n[{group}]")
+        print(f"{'comparison':<44} {'subject':<24} {'time':>10}  {'anchor':<28} {'time':>10}  {'ratio':>8}")
+
+    def write(self, path=None):
+        path = path or os.path.join(OUT, "bench.json")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            json.dump(self.results, f, indent=2)
+        return path
+
+
+def _fmt(seconds):
+    for unit, scale in (("s", 1), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"

@@ -1,0 +1,47 @@
+#include "module/debug.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+// The aids are for a developer at a debugger: a file that cannot be opened is skipped
+// silently rather than disturbing the game.
+
+void debug(const char *text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void debug_log(const char *text) {
+    FILE *log = std::fopen("debug.log", "a");
+    if (log == nullptr)
+        return;
+    std::fprintf(log, "quorvel: %s\n", text);
+    std::fclose(log);
+}
+
+namespace {
+void append_to_logfile(const char *bytes, size_t len) {
+    int fd = open("logfile.txt", O_RDWR | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return;
+    while (len > 0) {
+        ssize_t n = write(fd, bytes, len);
+        if (n <= 0)
+            break;
+        bytes += n;
+        len -= size_t(n);
+    }
+    close(fd);
+}
+} // namespace
+
+void dump(const char *text) { append_to_logfile(text, std::strlen(text)); }
+
+void crasher(SDL_Surface *) {
+    static const char message[] = "crasher called.\n";
+    append_to_logfile(message, sizeof message - 1);
+    std::exit(0);
+}

@@ -1,0 +1,93 @@
+#include "module/host.h"
+
+#include "module/state.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+struct Binding {
+    const char *module;
+    const char *path;
+    PyObject *value; // one reference held, or null while unbound
+};
+
+std::array<Binding, size_t(HostFn::count)> g_bindings = {{
+#define QV_HOST_ENTRY(name, module, path) {module, path, nullptr},
+    QV_HOST_BINDINGS(QV_HOST_ENTRY)
+#undef QV_HOST_ENTRY
+}};
+
+Registry g_registry = {nullptr, nullptr, nullptr, nullptr};
+
+// Resolves a dotted attribute path from a module; null (no exception) when any step is
+// missing, since a host without a name simply leaves its binding empty.
+PyObject *resolve(PyObject *module, const char *path) {
+    Owned current = Owned::ref(module);
+    std::string rest = path;
+    while (current) {
+        size_t dot = rest.find('.');
+        std::string name = rest.substr(0, dot);
+        current = Owned::steal(PyObject_GetAttrString(current.get(), name.c_str()));
+        if (dot == std::string::npos)
+            break;
+        rest.erase(0, dot + 1);
+    }
+    if (!current)
+        PyErr_Clear();
+    return current.release();
+}
+
+} // namespace
+
+PyObject *host(HostFn which) {
+    const Binding &b = g_bindings[size_t(which)];
+    QV_REQUIRE(b.value != nullptr, PyExc_RuntimeError,
+               "host binding %s.%s is not bound (RegisterInstancesDict() not called, or the "
+               "host has no such attribute)",
+               b.module, b.path);
+    return b.value;
+}
+
+const Registry &registry() {
+    QV_REQUIRE(g_registry.instances_dict != nullptr, PyExc_RuntimeError,
+               "RegisterInstancesDict() has not been called");
+    return g_registry;
+}
+
+Owned bindings_dict() {
+    Owned result = Owned::check(PyDict_New());
+    for (const Binding &b : g_bindings) {
+        std::string key = std::string(b.module) + "." + b.path;
+        check(PyDict_SetItemString(result.get(), key.c_str(), b.value ? b.value : Py_None));
+    }
+    return result;
+}
+
+} // namespace qv
+
+using namespace qv;
+
+PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *instances, *base_type, *zero_type, *particlesystem_type;
+        if (!PyArg_ParseTuple(args, "OOOO", &instances, &base_type, &zero_type,
+                              &particlesystem_type))
+            throw_error();
+        replace_ref(g_registry.instances_dict, instances);
+        replace_ref(g_registry.objectinstancebase_type, base_type);
+        replace_ref(g_registry.objectinstancezero_type, zero_type);
+        replace_ref(g_registry.particlesystem_type, particlesystem_type);
+        for (Binding &b : g_bindings) {
+            PyObject *module = std::strcmp(b.module, "zel6") == 0 ? zel6 : zelapi;
+            PyObject *old = b.value;
+            b.value = resolve(module, b.path);
+            Py_XDECREF(old);
+        }
+        return Owned::none();
+    });
+}

@@ -1,0 +1,74 @@
+// The one translation unit that includes pygame's C headers: pygame defines its API slot
+// tables as globals in every file that includes pygame.h.
+#include "module/surface.h"
+
+#include <pygame/pygame.h>
+
+namespace qv {
+
+namespace {
+PyObject *g_pygame_error = nullptr; // pygame.error, one reference held
+} // namespace
+
+bool bind_pygame() {
+    import_pygame_surface();
+    if (PyErr_Occurred())
+        return false;
+    if (!PYGAMEAPI_IS_IMPORTED(surface)) {
+        PyErr_SetString(PyExc_ImportError, "pygame.surface exports no C API");
+        return false;
+    }
+    Owned pygame = Owned::steal(PyImport_ImportModule("pygame"));
+    if (!pygame)
+        return false;
+    g_pygame_error = PyObject_GetAttrString(pygame.get(), "error");
+    return g_pygame_error != nullptr;
+}
+
+bool is_surface(PyObject *o) {
+    int rc = pgSurface_Check(o);
+    if (rc < 0)
+        throw_error();
+    return rc == 1;
+}
+
+SDL_Surface *surface_of(PyObject *o, const char *what) {
+    QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be pygame.Surface, not %.200s", what,
+               type_name(o));
+    SDL_Surface *s = pgSurface_AsSurface(o);
+    QV_REQUIRE(s != nullptr, g_pygame_error, "display Surface quit");
+    return s;
+}
+
+void require_32bit(const SDL_Surface *s, const char *what) {
+    QV_REQUIRE(s->format->BytesPerPixel == 4, PyExc_ValueError,
+               "%s must have 4-byte pixels, not %d-byte", what, int(s->format->BytesPerPixel));
+}
+
+SDL_Surface *surface32_of(PyObject *o, const char *what) {
+    SDL_Surface *s = surface_of(o, what);
+    require_32bit(s, what);
+    return s;
+}
+
+void raise_sdl_error(const char *what) { raise(g_pygame_error, "%s: %s", what, SDL_GetError()); }
+
+Owned surface_new(SurfacePtr s) {
+    if (!s)
+        raise_sdl_error("cannot create surface");
+    PyObject *wrapped = reinterpret_cast<PyObject *>(pgSurface_New(s.get()));
+    if (wrapped == nullptr)
+        throw_error(); // s is still ours and is freed here
+    s.release();
+    return Owned::steal(wrapped);
+}
+
+SurfaceLock::SurfaceLock(SDL_Surface *s) : s_(s) {
+    if (SDL_MUSTLOCK(s)) {
+        if (SDL_LockSurface(s) != 0)
+            raise_sdl_error("cannot lock surface");
+        locked_ = true;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,147 @@
+// Module entry: the function table, type registration, pygame binding, random seed and the
+// host modules, plus the few functions that belong to no subsystem.
+#include "module/host.h"
+#include "module/state.h"
+#include "module/surface.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace qv;
+
+namespace {
+
+// set_SDL_screen(screen): holds the display Surface and derives white in its format.
+PyObject *set_SDL_screen(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *screen_obj;
+        if (!PyArg_ParseTuple(args, "O:set_SDL_screen", &screen_obj))
+            throw_error();
+        SDL_Surface *s = surface_of(screen_obj, "set_SDL_screen() argument");
+        replace_ref(g_screen_pyobj, screen_obj);
+        g_screen = s;
+        COLOR_WHITE = int32_t(s->format->Rmask | s->format->Gmask | s->format->Bmask);
+        return Owned::none();
+    });
+}
+
+PyObject *init_subsystems(PyObject *, PyObject *) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO); // what SDL reports is not the caller's concern
+    Py_RETURN_NONE;
+}
+
+// A function a debugger can stop in when a script calls it.
+PyObject *breakable(PyObject *, PyObject *) {
+    std::puts("breakable");
+    std::fflush(stdout);
+    Py_RETURN_NONE;
+}
+
+// Sprites are drawn by the host's own draw_sprite_ext through the sprite scale cache.
+PyObject *draw_sprite_ext(PyObject *, PyObject *) {
+    std::fputs("This does not behave properly on Mac, and does not provide the desired speed "
+               "boost on Linux.\n",
+               stderr);
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "quorvel.draw_sprite_ext does not draw; use the host's "
+                    "zelapi.draw_sprite_ext");
+    return nullptr;
+}
+
+// _state(): the scalar module-wide state, for tests and debugging.
+PyObject *module_state(PyObject *, PyObject *) {
+    return Py_BuildValue("{s:k,s:d,s:d,s:i,s:L,s:O}", "COLOR_WHITE",
+                         (unsigned long)uint32_t(COLOR_WHITE), "g_view_xscale", g_view_xscale,
+                         "g_view_yscale", g_view_yscale, "current_fps", int(current_fps),
+                         "this_second", (long long)this_second, "screen",
+                         g_screen_pyobj ? g_screen_pyobj : Py_None);
+}
+
+// _bindings(): every host binding by its dotted name, None where it is empty.
+PyObject *host_bindings(PyObject *, PyObject *) { return guard([] { return bindings_dict(); }); }
+
+PyMethodDef QuorvelDefs[] = {
+    {"breakable", breakable, METH_VARARGS, "A hook for GDB."},
+    {"init_subsystems", init_subsystems, METH_VARARGS, "Initialize the subsystem variables."},
+    {"set_SDL_screen", set_SDL_screen, METH_VARARGS, "Store the SDL screen in a C variable."},
+    {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, "Store data for InstanceList."},
+    {"draw_sprite_ext", draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
+    {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
+    {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef quorvel_module = {
+    .m_base = PyModuleDef_HEAD_INIT,
+    .m_name = "quorvel",
+    .m_doc = nullptr,
+    .m_size = -1,
+    .m_methods = QuorvelDefs,
+};
+
+struct TypeEntry {
+    int (*add)(PyObject *module);
+    const char *failure; // written to standard error when the type cannot be readied
+};
+
+// Registration order is fixed; the first failure ends it and fails the import.
+const TypeEntry type_entries[] = {
+    {nullptr, nullptr},
+};
+
+bool register_types(PyObject *module) {
+    for (const TypeEntry &entry : type_entries) {
+        if (entry.add == nullptr)
+            continue;
+        if (entry.add(module) < 0) {
+            if (entry.failure)
+                std::fputs(entry.failure, stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t random_word() {
+    uint32_t word = uint32_t(time(nullptr)); // fallback when the kernel's pool is unreadable
+    int fd = open("/dev/urandom", O_RDONLY);
+    if (fd >= 0) {
+        uint32_t read_word;
+        if (read(fd, &read_word, sizeof read_word) == ssize_t(sizeof read_word))
+            word = read_word;
+        close(fd);
+    }
+    return word;
+}
+
+bool take_host_modules() {
+    zel6 = PyImport_AddModule("zel6");
+    if (zel6 == nullptr)
+        return false;
+    Py_INCREF(zel6);
+    zelapi = PyImport_AddModule("zelapi");
+    if (zelapi == nullptr)
+        return false;
+    Py_INCREF(zelapi);
+    zelapi__dict__ = PyObject_GetAttrString(zelapi, "__dict__");
+    return zelapi__dict__ != nullptr;
+}
+
+} // namespace
+
+PyMODINIT_FUNC PyInit_quorvel() {
+    Owned module = Owned::steal(PyModule_Create(&quorvel_module));
+    if (!module)
+        return nullptr;
+    if (!register_types(module.get()) || !bind_pygame())
+        return nullptr;
+    uint32_t word = random_word();
+    g_cobject_type_pointer = &PyCapsule_Type;
+    srand48(long(word ^ uint32_t(getpid()) ^ (uint32_t(getppid()) << 16)));
+    if (!take_host_modules())
+        return nullptr;
+    return module.release();
+}

@@ -1,0 +1,50 @@
+"""Test harness: a headless 640 x 480 32-bit display, the host stand-in registered before
+quorvel is imported, and quorvel imported from the build tree."""
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
+os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+HARNESS_PATHS = [os.path.join(ROOT, os.environ.get("QUORVEL_BUILD", "build")), os.path.join(ROOT, "host")]
+for path in reversed(HARNESS_PATHS):
+    if path not in sys.path:
+        sys.path.insert(0, path)
+
+import pygame  # noqa: E402
+import pytest  # noqa: E402
+
+import zel6  # noqa: E402,F401  (host modules first: quorvel takes them at import)
+import zelapi  # noqa: E402
+
+pygame.display.init()
+SCREEN = pygame.display.set_mode((640, 480), 0, 32)
+
+import quorvel  # noqa: E402
+
+zelapi.boot(SCREEN)
+
+
+@pytest.fixture
+def screen():
+    """The display, cleared to black, registered with quorvel again after the test."""
+    SCREEN.fill((0, 0, 0))
+    yield SCREEN
+    quorvel.set_SDL_screen(SCREEN)
+
+
+@pytest.fixture
+def host():
+    """The host wiring, restored after a test that rebinds it."""
+    yield zelapi
+    zelapi.boot(SCREEN)
+
+
+def run_python(code, **env):
+    """Runs `code` in a fresh interpreter with the test harness's paths; returns the result."""
+    import subprocess
+
+    full_env = dict(os.environ, PYTHONPATH=os.pathsep.join(HARNESS_PATHS), **env)
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          env=full_env, timeout=60)

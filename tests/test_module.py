@@ -1,0 +1,130 @@
+"""Module entry, module-wide state and the host binding."""
+import textwrap
+import weakref
+
+import pygame
+import pytest
+
+import quorvel
+import zel6
+import zelapi
+from conftest import run_python, SCREEN
+
+
+FRESH_IMPORT = textwrap.dedent("""
+    import pygame, zel6, zelapi
+    import quorvel
+    print(hex(quorvel._state()['COLOR_WHITE']))
+    pygame.display.init()
+    quorvel.set_SDL_screen(pygame.display.set_mode((640, 480), 0, 32))
+    print(hex(quorvel._state()['COLOR_WHITE']))
+    print(quorvel._bindings()['zel6.Room_Compile'])
+""")
+
+
+def test_color_white_follows_the_display():
+    result = run_python(FRESH_IMPORT)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["0xffffff00", "0xffffff", "None"]
+
+
+def test_host_modules_are_created_when_missing():
+    result = run_python("import sys, quorvel; print('zel6' in sys.modules, 'zelapi' in sys.modules)")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["True", "True"]
+
+
+def test_docstrings_of_the_frame_functions():
+    assert quorvel.breakable.__doc__ == "A hook for GDB."
+    assert quorvel.set_SDL_screen.__doc__ == "Store the SDL screen in a C variable."
+    assert quorvel.init_subsystems.__doc__ == "Initialize the subsystem variables."
+    assert quorvel.RegisterInstancesDict.__doc__ == "Store data for InstanceList."
+    assert quorvel.draw_sprite_ext.__doc__ == "Draw a sprite."
+    assert quorvel.__doc__ is None
+
+
+def test_set_sdl_screen_replaces_and_releases_the_display(screen):
+    first = pygame.Surface((8, 4), 0, 32)
+    watch = weakref.ref(first)
+    quorvel.set_SDL_screen(first)
+    assert quorvel._state()["screen"] is first
+    second = pygame.Surface((16, 16), 0, 32)
+    quorvel.set_SDL_screen(second)
+    del first
+    assert watch() is None
+    assert quorvel._state()["screen"] is second
+
+
+def test_color_white_of_another_layout(screen):
+    quorvel.set_SDL_screen(pygame.Surface((4, 4), 0, 16))
+    assert quorvel._state()["COLOR_WHITE"] == 0xFFFF  # RGB565 masks
+    quorvel.set_SDL_screen(SCREEN)
+    assert quorvel._state()["COLOR_WHITE"] == 0xFFFFFF
+
+
+@pytest.mark.parametrize("bad", [None, 3, "screen", object()])
+def test_set_sdl_screen_rejects_non_surfaces(screen, bad):
+    with pytest.raises(TypeError, match="must be pygame.Surface, not"):
+        quorvel.set_SDL_screen(bad)
+    assert quorvel._state()["screen"] is SCREEN
+
+
+def test_set_sdl_screen_argument_count():
+    with pytest.raises(TypeError):
+        quorvel.set_SDL_screen()
+    with pytest.raises(TypeError):
+        quorvel.set_SDL_screen(SCREEN, SCREEN)
+
+
+@pytest.mark.parametrize("args", [(), (1, 2), ("x", None, 3.5)])
+def test_breakable_prints_and_returns_none(capfd, args):
+    assert quorvel.breakable(*args) is None
+    assert capfd.readouterr().out == "breakable\n"
+
+
+def test_init_subsystems_returns_none():
+    assert quorvel.init_subsystems() is None
+    assert quorvel.init_subsystems(1, 2, 3) is None
+
+
+def test_init_subsystems_without_a_video_driver():
+    result = run_python("import quorvel; print(quorvel.init_subsystems())", SDL_VIDEODRIVER="no-such-driver")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "None"
+
+
+def test_draw_sprite_ext_always_refuses(capfd):
+    with pytest.raises(NotImplementedError):
+        quorvel.draw_sprite_ext(None, 0, 1, 2)
+    assert capfd.readouterr().err == (
+        "This does not behave properly on Mac, and does not provide the desired speed boost on Linux.\n")
+
+
+def test_register_instances_dict_binds_every_host_name(host):
+    bindings = quorvel._bindings()
+    assert len(bindings) == 26
+    assert all(value is not None for value in bindings.values()), [k for k, v in bindings.items() if v is None]
+    assert bindings["zel6.Room_DrawBackgrounds"] is zel6.Room_DrawBackgrounds
+    assert bindings["zelapi.pygame.draw.rect"] is pygame.draw.rect
+    assert bindings["zelapi.pygame.Surface"] is pygame.Surface
+    assert bindings["zelapi.py_self_stack"] is zelapi.py_self_stack
+
+
+def test_register_instances_dict_rebinds_and_empties_missing_names(host, monkeypatch):
+    def replacement(room):
+        return room
+
+    monkeypatch.setattr(zel6, "Room_StepAlarms", replacement)
+    monkeypatch.delattr(zel6, "Room_Leave")
+    quorvel.RegisterInstancesDict({}, object, object, object)
+    bindings = quorvel._bindings()
+    assert bindings["zel6.Room_StepAlarms"] is replacement
+    assert bindings["zel6.Room_Leave"] is None
+
+
+def test_register_instances_dict_parse_failure_keeps_bindings(host, monkeypatch):
+    before = quorvel._bindings()
+    monkeypatch.setattr(zel6, "Room_StepAlarms", lambda room: None)
+    with pytest.raises(TypeError):
+        quorvel.RegisterInstancesDict({}, object, object)
+    assert quorvel._bindings() == before
