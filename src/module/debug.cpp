@@ -38,7 +38,9 @@ void append_to_logfile(const char *bytes, size_t len) {
 }
 } // namespace
 
-void dump(const char *text) { append_to_logfile(text, std::strlen(text)); }
+void dump(const char *text) {
+    append_to_logfile(text, std::strlen(text));
+}
 
 void crasher(SDL_Surface *) {
     static const char message[] = "crasher called.\n";

@@ -51,7 +51,9 @@ SDL_Surface *surface32_of(PyObject *o, const char *what) {
     return s;
 }
 
-void raise_sdl_error(const char *what) { raise(g_pygame_error, "%s: %s", what, SDL_GetError()); }
+void raise_sdl_error(const char *what) {
+    raise(g_pygame_error, "%s: %s", what, SDL_GetError());
+}
 
 Owned surface_new(SurfacePtr s) {
     if (!s)

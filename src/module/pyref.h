@@ -21,7 +21,9 @@ namespace qv {
 // A Python exception is set; the thrower has already called PyErr_*.
 struct PyErrorSet {};
 
-[[noreturn]] inline void throw_error() { throw PyErrorSet{}; }
+[[noreturn]] inline void throw_error() {
+    throw PyErrorSet{};
+}
 
 // Sets `type` with a printf-style message and throws.
 [[noreturn]] inline void raise(PyObject *type, const char *fmt, ...) {
@@ -33,10 +35,10 @@ struct PyErrorSet {};
 }
 
 // Throws with `type` and the message unless `cond` holds.
-#define QV_REQUIRE(cond, type, ...)                                                            \
-    do {                                                                                       \
-        if (!(cond))                                                                           \
-            ::qv::raise((type), __VA_ARGS__);                                                  \
+#define QV_REQUIRE(cond, type, ...)                                                                \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::qv::raise((type), __VA_ARGS__);                                                      \
     } while (0)
 
 // Throws when a C-API call signalled failure by returning -1.
@@ -140,6 +142,8 @@ int guard_int(F &&body) noexcept {
 }
 
 // The type name of an object, for messages of the form "... must be X, not %.200s".
-inline const char *type_name(PyObject *o) { return Py_TYPE(o)->tp_name; }
+inline const char *type_name(PyObject *o) {
+    return Py_TYPE(o)->tp_name;
+}
 
 } // namespace qv

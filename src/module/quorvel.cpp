@@ -61,7 +61,9 @@ PyObject *module_state(PyObject *, PyObject *) {
 }
 
 // _bindings(): every host binding by its dotted name, None where it is empty.
-PyObject *host_bindings(PyObject *, PyObject *) { return guard([] { return bindings_dict(); }); }
+PyObject *host_bindings(PyObject *, PyObject *) {
+    return guard([] { return bindings_dict(); });
+}
 
 PyMethodDef QuorvelDefs[] = {
     {"breakable", breakable, METH_VARARGS, "A hook for GDB."},
