@@ -149,7 +149,10 @@ PyObject *state_number(PyObject *state, Py_ssize_t i, const char *kind) {
 }
 
 int seqi(PyObject *state, Py_ssize_t i, const char *kind) {
-    return as_int(state_number(state, i, kind));
+    long value = as_long(state_number(state, i, kind));
+    QV_REQUIRE(value >= INT_MIN && value <= INT_MAX, PyExc_OverflowError,
+               "%s state item %zd must fit a 32-bit int, not %ld", kind, i, value);
+    return int(value);
 }
 
 void call_loader(HostFn loader, PyObject *args) {
