@@ -8,6 +8,7 @@
 #include "records/floatlist8.h"
 #include "records/sprite.h"
 #include "records/tile.h"
+#include "values/zelvar.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,7 @@ struct TypeEntry {
 
 // Registration order is fixed; the first failure ends it and fails the import.
 const TypeEntry type_entries[] = {
+    {add_ZelVar, "ZelVar_Type not ready.\n"},
     {add_ZelSprite, "ZelSprite_Type not ready.\n"},
     {add_BackgroundData, "BackgroundData_Type not ready.\n"},
     {add_RoomTileData, "RoomTileData_Type not ready.\n"},
