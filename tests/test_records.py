@@ -2,6 +2,7 @@
 background and tile records and their pickled forms."""
 import gc
 import pickle
+import sys
 import weakref
 
 import pygame
@@ -538,3 +539,24 @@ def test_a_game_restored_in_a_fresh_process(tmp_path, game):
     assert lines[3] == "(20, 8) (10, 90, 250) 0"
     assert lines[4] == "[(0, 1000, 0), (16, 1001, 1), (32, 1002, 0)]"
     assert lines[5] == str([[0.0] * 8, [0.1, -2.5, 1e300, 3.0, -0.0, 7.25, 8.0, 9.5]])
+
+
+def test_repeated_record_operations_hold_no_extra_references(game, host, namespace):
+    name, surface, other = "leaky" + str(id(game)), pygame.Surface((3, 3)), 12345.5
+    sprite, background, tile, fl = (quorvel.ZelSprite(), quorvel.BackgroundData(), quorvel.RoomTileData(),
+                                    quorvel.Floatlist8())
+    game.sprites, game.backgrounds = [sprite], [background]
+    operations = [
+        lambda: sprite.__setstate__((1,) * 15 + (name, 0)),
+        lambda: background.__setstate__((name, 0)),
+        lambda: sprite.__reduce__(),
+        lambda: quorvel.ZelSprite_from_surface(surface, name),
+        lambda: (int(sprite), str(background), sprite == other, background < tile),
+        lambda: (fl + other, other - fl, fl.__setstate__((other,) * 8), fl.__reduce__()),
+    ]
+    for operation in operations:
+        operation()
+        before = [sys.getrefcount(o) for o in (name, surface, other, sprite, background, tile, fl)]
+        for _ in range(200):
+            operation()
+        assert [sys.getrefcount(o) for o in (name, surface, other, sprite, background, tile, fl)] == before

@@ -18,6 +18,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -25,10 +28,22 @@ using namespace qv;
 
 namespace {
 
+// `name` as an interned string, made once: numbering runs at every int() of a record, and
+// looking attributes up by a ready string saves making one from C text each time.
+PyObject *attribute_name(const char *name) {
+    static std::vector<std::pair<std::string, PyObject *>> names; // one reference each, kept
+    for (const auto &[text, interned] : names)
+        if (text == name)
+            return interned;
+    PyObject *interned = Owned::check(PyUnicode_InternFromString(name)).release();
+    names.emplace_back(name, interned);
+    return interned;
+}
+
 // zel6.game.<list_name>, a new reference; AttributeError when either step is missing.
 Owned game_list(const char *list_name) {
-    Owned game = Owned::check(PyObject_GetAttrString(zel6, "game"));
-    return Owned::check(PyObject_GetAttrString(game.get(), list_name));
+    Owned game = Owned::check(PyObject_GetAttr(zel6, attribute_name("game")));
+    return Owned::check(PyObject_GetAttr(game.get(), attribute_name(list_name)));
 }
 
 // Index of the first item of `list` that is `record` itself, -1 when none is. The scan makes
