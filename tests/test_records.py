@@ -560,3 +560,11 @@ def test_repeated_record_operations_hold_no_extra_references(game, host, namespa
         for _ in range(200):
             operation()
         assert [sys.getrefcount(o) for o in (name, surface, other, sprite, background, tile, fl)] == before
+
+
+@pytest.mark.parametrize("name", ["../escape", "sub/dir"])
+def test_host_loader_refuses_path_like_names(game, host, namespace, tmp_path, capfd, name):
+    game.folder = str(tmp_path)
+    with pytest.raises(ValueError, match="not a plain file name"):
+        quorvel.ZelSprite().__setstate__((0,) * 15 + (name, 1))
+    assert capfd.readouterr().err == "An exception occurred!\n"

@@ -171,8 +171,8 @@ int seqi(PyObject *state, Py_ssize_t i, const char *kind) {
 }
 
 void call_loader(HostFn loader, PyObject *args) {
-    PyObject *fn = host(loader);
-    Owned result = Owned::steal(PyObject_CallObject(fn, args));
+    Owned fn = Owned::ref(host(loader)); // the loader may rebind the host while it runs
+    Owned result = Owned::steal(PyObject_CallObject(fn.get(), args));
     if (!result) {
         std::fputs("An exception occurred!\n", stderr);
         throw_error();
