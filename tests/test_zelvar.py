@@ -437,6 +437,27 @@ def test_no_reference_leaks():
     assert (sys.getrefcount(value), sys.getrefcount(key)) == counts
 
 
+def test_cell_blocks_are_freed():
+    def churn():
+        for _ in range(50):
+            v = ZelVar(0)
+            v[40, 40] = 1
+            v[60] = 2
+            ZelVar.__init__(v, 1)
+            v[3, 3] = 3
+            collector_clear(v)
+            v[5] = 4
+    churn()  # warm the allocator's pools
+    tracemalloc.start()
+    try:
+        before = tracemalloc.get_traced_memory()[0]
+        churn()
+        left = tracemalloc.get_traced_memory()[0] - before
+    finally:
+        tracemalloc.stop()
+    assert left < 4096
+
+
 # -- arithmetic ------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("compute, expected", [
