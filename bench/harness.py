@@ -4,13 +4,31 @@ Each comparison times a subject (quorvel) and an anchor (the way without quorvel
 such as a plain list read or memcpy) side by side in one run: both are warmed up, then
 sampled in alternation, and the median time per call of each is kept. `ratio` is
 anchor_s / subject_s, so a ratio above 1 means quorvel is faster.
+
+Operations of a few nanoseconds are timed as `loop(stmt, names)` functions, which run the
+statement many times in a bare loop, as timeit does, so that the cost of a Python call per
+operation does not swamp the operation; their times are reported per operation.
 """
+import itertools
 import json
 import os
 import statistics
 import time
 
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "out")
+
+
+def loop(stmt, names, ops=1000):
+    """A function that runs `stmt` `ops` times, with `names` (a dict) as fast locals."""
+    params = "".join(f"{name}=_names[{name!r}], " for name in names)
+    source = (f"def _loop({params}_repeat=_repeat):\n"
+              f"    for _ in _repeat(None, {ops}):\n"
+              f"        {stmt}\n")
+    scope = {"_names": names, "_repeat": itertools.repeat}
+    exec(source, scope)
+    fn = scope["_loop"]
+    fn.ops = ops
+    return fn
 
 
 class Bench:
@@ -38,15 +56,16 @@ class Bench:
         return (time.perf_counter() - start) / loops
 
     def compare(self, name, subject, anchor, subject_fn, anchor_fn, group=""):
-        """Times `subject_fn` against `anchor_fn`; records and returns the result."""
+        """Times `subject_fn` against `anchor_fn` (per operation for `loop` functions);
+        records and returns the result."""
         subject_loops = self._loops_for(subject_fn)
         anchor_loops = self._loops_for(anchor_fn)
         subject_times, anchor_times = [], []
         for _ in range(self.repeats):
             subject_times.append(self._sample(subject_fn, subject_loops))
             anchor_times.append(self._sample(anchor_fn, anchor_loops))
-        subject_s = statistics.median(subject_times)
-        anchor_s = statistics.median(anchor_times)
+        subject_s = statistics.median(subject_times) / getattr(subject_fn, "ops", 1)
+        anchor_s = statistics.median(anchor_times) / getattr(anchor_fn, "ops", 1)
         result = {
             "group": group,
             "name": name,

@@ -3,6 +3,7 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "values/zelvar.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -91,7 +92,7 @@ struct TypeEntry {
 
 // Registration order is fixed; the first failure ends it and fails the import.
 const TypeEntry type_entries[] = {
-    {nullptr, nullptr},
+    {add_ZelVar, "ZelVar_Type not ready.\n"},
 };
 
 bool register_types(PyObject *module) {

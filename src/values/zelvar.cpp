@@ -1,0 +1,479 @@
+// ZelVar, the scripting layer's variable.
+//
+// Invariants (v a variable, cells = arraylen * array2Dlen):
+//     cell (i, j) == members[j * arraylen + i]         0 <= i < arraylen, 0 <= j < array2Dlen
+//     arraylen, array2Dlen, cells <= INT32_MAX         cells * sizeof(PyObject *) <= UINT32_MAX
+//     members == NULL  <=>  cells == 0                 only after the collector's clear
+//     no cell holds a ZelVar                           written values are unwrapped first
+//
+// Subscripts reach the cells; every other operation acts on the first cell's value:
+//     v[k], v[i, j]       cell (k, 0), cell (i, j); an empty cell inside the extents keeps a 0
+//     v + w, str(v), ...  the same operation on unwrap(v) and unwrap(w)
+//     v += w              v[0] = unwrap(v) + unwrap(w); the name keeps the variable
+#include "values/zelvar.h"
+
+#include "module/convert.h"
+#include "module/types.h"
+
+#include <algorithm>
+
+using namespace qv;
+
+PyObject *qv::zelvar_zero = nullptr;
+
+namespace {
+
+constexpr int32_t ZELVAR_MAGIC = int32_t(0xC0FFEE55);
+constexpr long MAX_EXTENT = INT32_MAX;
+constexpr long MAX_CELLS = std::min<long>(INT32_MAX, UINT32_MAX / sizeof(PyObject *));
+
+ZelVar_Object *as_zelvar(PyObject *o) {
+    return reinterpret_cast<ZelVar_Object *>(o);
+}
+
+bool is_zelvar(PyObject *o) {
+    return Py_TYPE(o) == &ZelVar_Type;
+}
+
+Py_ssize_t cell_count(const ZelVar_Object *v) {
+    return Py_ssize_t(v->arraylen) * v->array2Dlen;
+}
+
+// -- cell storage ------------------------------------------------------------------------------
+
+struct CellBlock {
+    PyObject **cells;
+    Py_ssize_t count;
+};
+
+// Takes the cell block out of v, leaving v cleared (no block, extents 0).
+CellBlock detach_cells(ZelVar_Object *v) {
+    CellBlock block{v->members, cell_count(v)};
+    v->members = nullptr;
+    v->arraylen = 0;
+    v->array2Dlen = 0;
+    return block;
+}
+
+// Releases a detached block's values from the last position to the first, then frees it.
+// The block is detached first because a released value's finaliser may reach the variable.
+void release_cells(CellBlock block) {
+    for (Py_ssize_t p = block.count; p-- > 0;)
+        Py_XDECREF(block.cells[p]);
+    PyMem_Free(block.cells);
+}
+
+// Grows v so that cell (i, j) exists: extents become max(arraylen, i + 1) x max(array2Dlen,
+// j + 1) at once, in a block of exactly that many cells; every value keeps its coordinates
+// and the new cells are empty. MemoryError past the 32-bit bounds or when allocation
+// fails, with v unchanged.
+void grow_to_hold(ZelVar_Object *v, long i, long j) {
+    QV_REQUIRE(i < MAX_EXTENT && j < MAX_EXTENT, PyExc_MemoryError,
+               "ZelVar cannot grow to hold cell (%ld, %ld): an extent would pass %ld", i, j,
+               MAX_EXTENT);
+    const Py_ssize_t a = v->arraylen, b = v->array2Dlen;
+    const Py_ssize_t a2 = std::max<Py_ssize_t>(a, i + 1), b2 = std::max<Py_ssize_t>(b, j + 1);
+    const Py_ssize_t cells = a2 * b2;
+    QV_REQUIRE(cells <= MAX_CELLS, PyExc_MemoryError,
+               "ZelVar cannot grow to %zd x %zd cells: more than %ld cells", a2, b2, MAX_CELLS);
+    const size_t bytes = size_t(cells) * sizeof(PyObject *);
+    PyObject **block;
+    if (a == a2 || b <= 1) {
+        // The old cells are a prefix of the new layout (rows appended, or one row widened).
+        block = static_cast<PyObject **>(PyMem_Realloc(v->members, bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        std::fill(block + a * b, block + cells, nullptr);
+    } else {
+        block = static_cast<PyObject **>(PyMem_Malloc(bytes));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        for (Py_ssize_t r = 0; r < b; ++r) {
+            PyObject **row = std::copy_n(v->members + r * a, a, block + r * a2);
+            std::fill(row, block + (r + 1) * a2, nullptr);
+        }
+        std::fill(block + b * a2, block + cells, nullptr);
+        PyMem_Free(v->members);
+    }
+    v->members = block;
+    v->arraylen = int32_t(a2);
+    v->array2Dlen = int32_t(b2);
+}
+
+// Cell (i, j) takes a reference to `value` (null empties it), growing v to hold it. The old
+// value is released last, when v is consistent again.
+void store_cell(ZelVar_Object *v, long i, long j, PyObject *value) {
+    if (i >= v->arraylen || j >= v->array2Dlen)
+        grow_to_hold(v, i, j);
+    PyObject *&cell = v->members[j * Py_ssize_t(v->arraylen) + i];
+    PyObject *old = cell;
+    Py_XINCREF(value);
+    cell = value;
+    Py_XDECREF(old);
+}
+
+// The value at position `pos` inside the extents (new reference); an empty cell keeps a 0.
+PyObject *load_cell(ZelVar_Object *v, Py_ssize_t pos) {
+    PyObject *&cell = v->members[pos];
+    if (cell == nullptr)
+        cell = Py_NewRef(zelvar_zero);
+    return Py_NewRef(cell);
+}
+
+// The raw first cell (null when empty), as a written ZelVar value hands it on.
+PyObject *first_cell(PyObject *var) {
+    ZelVar_Object *v = as_zelvar(var);
+    return v->members != nullptr ? v->members[0] : nullptr;
+}
+
+// The first cell's value as a new reference, so that the value outlives any Python code the
+// operation runs (which may rewrite the cell).
+Owned first_value(PyObject *o) {
+    return Owned::ref(unwrap_zelvar(o));
+}
+
+// -- keys --------------------------------------------------------------------------------------
+
+enum class KeyKind { one, two, none };
+
+struct CellKey {
+    KeyKind kind;
+    long i = 0, j = 0;
+};
+
+// An index as int() gives it (floats truncate, a ZelVar through its first cell). Exact ints
+// of one digit, nearly every index, are read in place: a read costs little more than this.
+long index_value(PyObject *o) {
+    if (!PyLong_CheckExact(o))
+        return as_long(o);
+#if PY_VERSION_HEX < 0x030C0000
+    const Py_ssize_t digits = Py_SIZE(o);
+    if (digits == 0 || digits == 1)
+        return long(reinterpret_cast<PyLongObject *>(o)->ob_digit[0]) * digits;
+#endif
+    long value = PyLong_AsLong(o);
+    if (value == -1 && PyErr_Occurred())
+        throw_error();
+    return value;
+}
+
+bool is_number(PyObject *o) {
+    return PyLong_CheckExact(o) || PyNumber_Check(o);
+}
+
+CellKey pair_key(PyObject *first, PyObject *second) {
+    if (!is_number(first) || !is_number(second))
+        return {KeyKind::none};
+    long i = index_value(first);
+    long j = index_value(second);
+    return {KeyKind::two, i, j};
+}
+
+// Item n of a sequence key; null when the sequence is shorter.
+Owned sequence_item(PyObject *key, Py_ssize_t n) {
+    Owned item = Owned::steal(PySequence_GetItem(key, n));
+    if (!item) {
+        if (!PyErr_ExceptionMatches(PyExc_IndexError))
+            throw_error();
+        PyErr_Clear();
+    }
+    return item;
+}
+
+// A number is one index k, for cell (k, 0); failing that, a sequence gives cell (i, j) from
+// its items 0 and 1, later items ignored. Anything else, a sequence of fewer than two items
+// or one whose two items are not both numbers addresses no cell (kind none). An index that
+// is a number but does not convert raises its conversion error.
+CellKey classify(PyObject *key) {
+    if (PyTuple_CheckExact(key)) { // no number, so tested first
+        if (PyTuple_GET_SIZE(key) < 2)
+            return {KeyKind::none};
+        return pair_key(PyTuple_GET_ITEM(key, 0), PyTuple_GET_ITEM(key, 1));
+    }
+    if (is_number(key))
+        return {KeyKind::one, index_value(key), 0};
+    if (!PySequence_Check(key))
+        return {KeyKind::none};
+    Owned first = sequence_item(key, 0);
+    Owned second = first ? sequence_item(key, 1) : Owned();
+    if (!second)
+        return {KeyKind::none};
+    return pair_key(first.get(), second.get());
+}
+
+// The cell a write or deletion addresses: TypeError when the key addresses none, IndexError
+// for a negative index.
+CellKey write_key(PyObject *key) {
+    CellKey k = classify(key);
+    QV_REQUIRE(k.kind != KeyKind::none, PyExc_TypeError,
+               "ZelVar index must be a number or a pair of numbers, not %.200R", key);
+    QV_REQUIRE(k.i >= 0 && k.j >= 0, PyExc_IndexError, "ZelVar index %.200R is negative", key);
+    return k;
+}
+
+// -- construction and collection -----------------------------------------------------------------
+
+PyObject *ZelVar_new(PyTypeObject *type, PyObject *, PyObject *) {
+    return guard([&] {
+        Owned self = Owned::check(type->tp_alloc(type, 0));
+        ZelVar_Object *v = as_zelvar(self.get());
+        v->magic = ZELVAR_MAGIC;
+        grow_to_hold(v, 0, 0);
+        return self;
+    });
+}
+
+// ZelVar(value): 1 x 1 holding value, or the first cell of a ZelVar value. Keywords are
+// accepted and ignored. A failed parse leaves the variable as it was.
+int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
+    return guard_int([&] {
+        PyObject *value;
+        if (!PyArg_ParseTuple(args, "O:ZelVar", &value))
+            throw_error();
+        Owned initial = Owned::ref(is_zelvar(value) ? first_cell(value) : value);
+        auto *block = static_cast<PyObject **>(PyMem_Malloc(sizeof(PyObject *)));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        ZelVar_Object *v = as_zelvar(self);
+        CellBlock old = detach_cells(v);
+        block[0] = initial.release();
+        v->members = block;
+        v->arraylen = 1;
+        v->array2Dlen = 1;
+        release_cells(old);
+        return 0;
+    });
+}
+
+int ZelVar_traverse(PyObject *self, visitproc visit, void *arg) {
+    ZelVar_Object *v = as_zelvar(self);
+    for (Py_ssize_t p = cell_count(v); p-- > 0;)
+        Py_VISIT(v->members[p]);
+    return 0;
+}
+
+int ZelVar_clear(PyObject *self) {
+    release_cells(detach_cells(as_zelvar(self)));
+    return 0;
+}
+
+void ZelVar_dealloc(PyObject *self) {
+    PyObject_GC_UnTrack(self);
+    Py_TRASHCAN_BEGIN(self, ZelVar_dealloc) release_cells(detach_cells(as_zelvar(self)));
+    Py_TYPE(self)->tp_free(self);
+    Py_TRASHCAN_END
+}
+
+// -- mapping protocol ----------------------------------------------------------------------------
+
+// The length of a sequence in the first cell, else the number of cells, empty ones included.
+Py_ssize_t ZelVar_mp_len(PyObject *self) {
+    Owned first = first_value(self);
+    if (PySequence_Check(first.get()))
+        return PyObject_Size(first.get());
+    return cell_count(as_zelvar(self));
+}
+
+// v[k] and v[i, j]. Beyond the extents, at a negative index of a pair and for a key that
+// addresses no cell the read gives 0 and stores nothing; a negative single index is an error.
+PyObject *ZelVar_mp_subscript(PyObject *self, PyObject *key) {
+    return guard([&]() -> PyObject * {
+        CellKey k = classify(key);
+        ZelVar_Object *v = as_zelvar(self);
+        switch (k.kind) {
+        case KeyKind::one:
+            QV_REQUIRE(k.i >= 0, PyExc_IndexError, "ZelVar index %.200R is negative", key);
+            if (k.i >= v->arraylen)
+                break;
+            return load_cell(v, k.i);
+        case KeyKind::two:
+            if (k.i < 0 || k.i >= v->arraylen || k.j < 0 || k.j >= v->array2Dlen)
+                break;
+            return load_cell(v, k.j * Py_ssize_t(v->arraylen) + k.i);
+        case KeyKind::none:
+            break;
+        }
+        return Py_NewRef(zelvar_zero);
+    });
+}
+
+// del v[k]: announced on standard output, then the cell is emptied and reads as 0 again.
+// A cell beyond the extents is empty already; the variable does not grow for it.
+void delete_cell(ZelVar_Object *v, PyObject *key) {
+    PySys_WriteStdout("Assigning a blank val\n");
+    CellKey k = write_key(key);
+    if (k.i < v->arraylen && k.j < v->array2Dlen)
+        store_cell(v, k.i, k.j, nullptr);
+}
+
+// v[k] = x and v[i, j] = x, growing the variable to hold the cell; a ZelVar x stores its
+// first cell (an empty one empties the cell).
+int ZelVar_mp_ass_subscript(PyObject *self, PyObject *key, PyObject *value) {
+    return guard_int([&] {
+        ZelVar_Object *v = as_zelvar(self);
+        if (value == nullptr) {
+            delete_cell(v, key);
+            return 0;
+        }
+        CellKey k = write_key(key);
+        store_cell(v, k.i, k.j, is_zelvar(value) ? first_cell(value) : value);
+        return 0;
+    });
+}
+
+// -- delegated operations: the first cell's value stands in for the variable ------------------
+
+Py_hash_t ZelVar_hash(PyObject *self) {
+    return PyObject_Hash(first_value(self).get());
+}
+
+PyObject *ZelVar_call(PyObject *self, PyObject *args, PyObject *kwargs) {
+    return PyObject_Call(first_value(self).get(), args, kwargs);
+}
+
+PyObject *ZelVar_str(PyObject *self) {
+    return PyObject_Str(first_value(self).get());
+}
+
+PyObject *ZelVar_getattro(PyObject *self, PyObject *name) {
+    return PyObject_GetAttr(first_value(self).get(), name);
+}
+
+int ZelVar_setattro(PyObject *self, PyObject *name, PyObject *value) {
+    return PyObject_SetAttr(first_value(self).get(), name, value);
+}
+
+PyObject *ZelVar_richcompare(PyObject *a, PyObject *b, int op) {
+    return PyObject_RichCompare(first_value(a).get(), first_value(b).get(), op);
+}
+
+// -- number protocol ------------------------------------------------------------------------------
+
+// The interpreter's own operation on the unwrapped operands, in the order written.
+template <PyObject *(*operation)(PyObject *, PyObject *)>
+PyObject *unwrapped(PyObject *a, PyObject *b) {
+    return operation(first_value(a).get(), first_value(b).get());
+}
+
+template <PyObject *(*operation)(PyObject *)>
+PyObject *unwrapped(PyObject *a) {
+    return operation(first_value(a).get());
+}
+
+constexpr binaryfunc ZelVar_nb_add = unwrapped<PyNumber_Add>;
+constexpr binaryfunc ZelVar_nb_subtract = unwrapped<PyNumber_Subtract>;
+constexpr binaryfunc ZelVar_nb_remainder = unwrapped<PyNumber_Remainder>;
+constexpr unaryfunc ZelVar_nb_negative = unwrapped<PyNumber_Negative>;
+constexpr unaryfunc ZelVar_nb_positive = unwrapped<PyNumber_Positive>;
+constexpr unaryfunc ZelVar_nb_absolute = unwrapped<PyNumber_Absolute>;
+constexpr binaryfunc ZelVar_nb_and = unwrapped<PyNumber_And>;
+constexpr binaryfunc ZelVar_nb_xor = unwrapped<PyNumber_Xor>;
+constexpr binaryfunc ZelVar_nb_or = unwrapped<PyNumber_Or>;
+constexpr unaryfunc ZelVar_nb_int = unwrapped<PyNumber_Long>;
+constexpr unaryfunc ZelVar_nb_float = unwrapped<PyNumber_Float>;
+
+// a * b multiplies float(a) by float(b): the product of two ints is a float, and a sequence
+// operand fails instead of repeating.
+PyObject *ZelVar_nb_mul(PyObject *a, PyObject *b) {
+    return guard([&] {
+        Owned x = Owned::check(unwrapped<PyNumber_Float>(a));
+        Owned y = Owned::check(unwrapped<PyNumber_Float>(b));
+        return Owned::check(PyNumber_Multiply(x.get(), y.get()));
+    });
+}
+
+// Classic division: two ints divide to the floor of their quotient, anything else exactly.
+//     7 / 2 == 3,  -7 / 2 == -4,  7.0 / 2 == 3.5
+PyObject *ZelVar_nb_divide(PyObject *a, PyObject *b) {
+    Owned x = first_value(a), y = first_value(b);
+    if (PyLong_CheckExact(x.get()) && PyLong_CheckExact(y.get()))
+        return PyNumber_FloorDivide(x.get(), y.get());
+    return PyNumber_TrueDivide(x.get(), y.get());
+}
+// The truth of the first cell's value; an empty first cell is false. Length plays no part.
+int ZelVar_nb_bool(PyObject *self) {
+    PyObject *first = first_cell(self);
+    if (first == nullptr)
+        return 0;
+    return PyObject_IsTrue(Owned::ref(first).get());
+}
+
+// v += w: the first cell takes unwrap(v) += unwrap(w) (a list there is extended in place) and
+// the variable itself is the result. A sum that is a variable stores its own first value.
+PyObject *ZelVar_nb_inplace_add(PyObject *a, PyObject *b) {
+    return guard([&] {
+        Owned sum = Owned::check(unwrapped<PyNumber_InPlaceAdd>(a, b));
+        if (!is_zelvar(a))
+            return sum;
+        store_cell(as_zelvar(a), 0, 0, unwrap_zelvar(sum.get()));
+        return Owned::ref(a);
+    });
+}
+
+// -- methods --------------------------------------------------------------------------------------
+
+// Reached by sys.getsizeof, which looks __sizeof__ up on the type; v.__sizeof__ is the first
+// value's, like every other attribute.
+PyObject *ZelVar_sizeof(PyObject *self, PyObject *) {
+    return PyLong_FromSsize_t(Py_ssize_t(sizeof(ZelVar_Object)) +
+                              cell_count(as_zelvar(self)) * Py_ssize_t(sizeof(PyObject *)));
+}
+
+PyMethodDef ZelVar_methods[] = {
+    {"__sizeof__", ZelVar_sizeof, METH_NOARGS,
+     "Size of the variable in bytes, its cell block included."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyNumberMethods ZelVar_numbermethods = {
+    .nb_add = ZelVar_nb_add,
+    .nb_subtract = ZelVar_nb_subtract,
+    .nb_multiply = ZelVar_nb_mul,
+    .nb_remainder = ZelVar_nb_remainder,
+    .nb_negative = ZelVar_nb_negative,
+    .nb_positive = ZelVar_nb_positive,
+    .nb_absolute = ZelVar_nb_absolute,
+    .nb_bool = ZelVar_nb_bool,
+    .nb_and = ZelVar_nb_and,
+    .nb_xor = ZelVar_nb_xor,
+    .nb_or = ZelVar_nb_or,
+    .nb_int = ZelVar_nb_int,
+    .nb_float = ZelVar_nb_float,
+    .nb_inplace_add = ZelVar_nb_inplace_add,
+    .nb_true_divide = ZelVar_nb_divide,
+};
+
+PyMappingMethods ZelVar_mappingmethods = {
+    .mp_length = ZelVar_mp_len,
+    .mp_subscript = ZelVar_mp_subscript,
+    .mp_ass_subscript = ZelVar_mp_ass_subscript,
+};
+
+} // namespace
+
+PyTypeObject ZelVar_Type = {
+    .ob_base = PyVarObject_HEAD_INIT(nullptr, 0).tp_name = "py_quorvel.ZelVar",
+    .tp_basicsize = sizeof(ZelVar_Object),
+    .tp_dealloc = ZelVar_dealloc,
+    .tp_as_number = &ZelVar_numbermethods,
+    .tp_as_mapping = &ZelVar_mappingmethods,
+    .tp_hash = ZelVar_hash,
+    .tp_call = ZelVar_call,
+    .tp_str = ZelVar_str,
+    .tp_getattro = ZelVar_getattro,
+    .tp_setattro = ZelVar_setattro,
+    .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
+    .tp_doc = "Zel-compatible magical variable",
+    .tp_traverse = ZelVar_traverse,
+    .tp_clear = ZelVar_clear,
+    .tp_richcompare = ZelVar_richcompare,
+    .tp_methods = ZelVar_methods,
+    .tp_init = ZelVar_init,
+    .tp_new = ZelVar_new,
+};
+
+int add_ZelVar(PyObject *module) {
+    if (zelvar_zero == nullptr && (zelvar_zero = PyLong_FromLong(0)) == nullptr)
+        return -1;
+    return add_type(module, &ZelVar_Type, "ZelVar");
+}
