@@ -25,7 +25,7 @@ class PyZelVar:
 
     def __getitem__(self, key):
         if type(key) is not tuple:
-            k = int(key)
+            k = key if type(key) is int else int(key)
             if k < 0:
                 raise IndexError(f"index {key!r} is negative")
             if k >= self.arraylen:
@@ -53,7 +53,7 @@ class PyZelVar:
                 raise TypeError(f"index must be a number or a pair of numbers, not {key!r}")
             i, j = pair
         else:
-            i, j = int(key), 0
+            i, j = key if type(key) is int else int(key), 0
         if i < 0 or j < 0:
             raise IndexError(f"index {key!r} is negative")
         a, b = self.arraylen, self.array2Dlen

@@ -360,13 +360,17 @@ PyObject *unwrapped(PyObject *a) {
     return operation(first_value(a).get());
 }
 
-PyObject *ZelVar_nb_add(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_Add>(a, b);
-}
-
-PyObject *ZelVar_nb_subtract(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_Subtract>(a, b);
-}
+constexpr binaryfunc ZelVar_nb_add = unwrapped<PyNumber_Add>;
+constexpr binaryfunc ZelVar_nb_subtract = unwrapped<PyNumber_Subtract>;
+constexpr binaryfunc ZelVar_nb_remainder = unwrapped<PyNumber_Remainder>;
+constexpr unaryfunc ZelVar_nb_negative = unwrapped<PyNumber_Negative>;
+constexpr unaryfunc ZelVar_nb_positive = unwrapped<PyNumber_Positive>;
+constexpr unaryfunc ZelVar_nb_absolute = unwrapped<PyNumber_Absolute>;
+constexpr binaryfunc ZelVar_nb_and = unwrapped<PyNumber_And>;
+constexpr binaryfunc ZelVar_nb_xor = unwrapped<PyNumber_Xor>;
+constexpr binaryfunc ZelVar_nb_or = unwrapped<PyNumber_Or>;
+constexpr unaryfunc ZelVar_nb_int = unwrapped<PyNumber_Long>;
+constexpr unaryfunc ZelVar_nb_float = unwrapped<PyNumber_Float>;
 
 // a * b multiplies float(a) by float(b): the product of two ints is a float, and a sequence
 // operand fails instead of repeating.
@@ -386,49 +390,12 @@ PyObject *ZelVar_nb_divide(PyObject *a, PyObject *b) {
         return PyNumber_FloorDivide(x.get(), y.get());
     return PyNumber_TrueDivide(x.get(), y.get());
 }
-
-PyObject *ZelVar_nb_remainder(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_Remainder>(a, b);
-}
-
-PyObject *ZelVar_nb_negative(PyObject *a) {
-    return unwrapped<PyNumber_Negative>(a);
-}
-
-PyObject *ZelVar_nb_positive(PyObject *a) {
-    return unwrapped<PyNumber_Positive>(a);
-}
-
-PyObject *ZelVar_nb_absolute(PyObject *a) {
-    return unwrapped<PyNumber_Absolute>(a);
-}
-
 // The truth of the first cell's value; an empty first cell is false. Length plays no part.
 int ZelVar_nb_bool(PyObject *self) {
     PyObject *first = first_cell(self);
     if (first == nullptr)
         return 0;
     return PyObject_IsTrue(Owned::ref(first).get());
-}
-
-PyObject *ZelVar_nb_and(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_And>(a, b);
-}
-
-PyObject *ZelVar_nb_xor(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_Xor>(a, b);
-}
-
-PyObject *ZelVar_nb_or(PyObject *a, PyObject *b) {
-    return unwrapped<PyNumber_Or>(a, b);
-}
-
-PyObject *ZelVar_nb_int(PyObject *a) {
-    return unwrapped<PyNumber_Long>(a);
-}
-
-PyObject *ZelVar_nb_float(PyObject *a) {
-    return unwrapped<PyNumber_Float>(a);
 }
 
 // v += w: the first cell takes unwrap(v) += unwrap(w) (a list there is extended in place) and
