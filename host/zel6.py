@@ -45,15 +45,21 @@ def _display_ready():
     return pygame.display.get_init() and pygame.display.get_surface() is not None
 
 
-def load_image(name, index=0, size=(32, 32)):
+def load_image(name, index=0, size=(32, 32), alpha=True):
     """Frame `index` of resource `name`: <folder>/<name>_<index>.png if present, else a
-    generated picture. Converted to the display's format when there is a display."""
-    path = os.path.join(game.folder, f"{name}_{index}.png") if game.folder else None
+    generated picture. Converted to the display's format (with per-pixel alpha unless
+    `alpha` is false) when there is a display."""
+    filename = f"{name}_{index}.png"
+    if os.path.basename(filename) != filename:
+        raise ValueError(f"resource name {name!r} is not a plain file name")
+    path = os.path.join(game.folder, filename) if game.folder else None
     if path and os.path.exists(path):
         image = pygame.image.load(path)
     else:
         image = generated_image(name, index, size)
-    return image.convert_alpha() if _display_ready() else image
+    if not _display_ready():
+        return image
+    return image.convert_alpha() if alpha else image.convert()
 
 
 def SpriteData_load_images(sprite, name, count):
@@ -66,8 +72,9 @@ def SpriteData_load_images(sprite, name, count):
 
 
 def BackgroundData_load_images(background):
-    """Loads the image of `background` into its `surf` and sets its size."""
-    background.surf = load_image(background.name, 0, (64, 64))
+    """Loads the image of `background` into its `surf` and sets its size; only a transparent
+    background keeps per-pixel alpha."""
+    background.surf = load_image(background.name, 0, (64, 64), alpha=bool(background.transparent))
     background.w, background.h = background.surf.get_size()
     return background.surf
 

@@ -3,6 +3,11 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "records/background.h"
+#include "records/beancounter.h"
+#include "records/floatlist8.h"
+#include "records/sprite.h"
+#include "records/tile.h"
 #include "values/zelvar.h"
 
 #include <cstdint>
@@ -71,6 +76,8 @@ PyMethodDef QuorvelDefs[] = {
     {"init_subsystems", init_subsystems, METH_VARARGS, "Initialize the subsystem variables."},
     {"set_SDL_screen", set_SDL_screen, METH_VARARGS, "Store the SDL screen in a C variable."},
     {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, "Store data for InstanceList."},
+    {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
+     "Create a new ZelSprite from a Pygame surface."},
     {"draw_sprite_ext", draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
@@ -93,6 +100,11 @@ struct TypeEntry {
 // Registration order is fixed; the first failure ends it and fails the import.
 const TypeEntry type_entries[] = {
     {add_ZelVar, "ZelVar_Type not ready.\n"},
+    {add_ZelSprite, "ZelSprite_Type not ready.\n"},
+    {add_BackgroundData, "BackgroundData_Type not ready.\n"},
+    {add_RoomTileData, "RoomTileData_Type not ready.\n"},
+    {add_Floatlist8, "Floatlist8_Type not ready.\n"},
+    {add_Beancounter, "Beancounter_Type not ready.\n"},
 };
 
 bool register_types(PyObject *module) {
