@@ -6,8 +6,7 @@
 // rounding is part of the visible result:
 //
 //   multalpha(c, a)   = floor(c * (a & 0xFF) / 256)           per channel, top byte 0
-//   blend(c, bg, w)   = floor((c * w + bg * (256 - w)) / 256)  bytes 0 and 2, 0 <= w <= 256
-//                       floor(c * w / 256) + floor(bg * (256 - w) / 256)   byte 1
+//   blend(c, bg, w)   = floor((c * w + bg * (256 - w)) / 256)  per channel, 0 <= w <= 256
 //
 // The functions have internal linkage on purpose: the ISA-flagged kernel files include this
 // header, and an inline copy compiled there with AVX2 code must never be the one the linker
@@ -45,7 +44,8 @@ static inline uint32_t multalpha(uint32_t color, uint32_t alpha) {
 }
 
 // blend(color, bg, alpha): weight alpha / 256 (0 to 256) for `color`, the rest for `bg`.
-// Byte 1 is rounded per term, bytes 0 and 2 on the sum, exactly as the pixel loops expect.
+// Byte 1 is shifted per term, but its products keep 8 fraction bits below bit 8 until the
+// final mask, so it rounds on the sum like the other two.
 static inline uint32_t blend(uint32_t color, uint32_t bg, uint32_t alpha) {
     uint32_t negalpha = 256 - alpha;
     uint32_t c0 = ((color & 0xFFu) * alpha + (bg & 0xFFu) * negalpha) >> 8;
