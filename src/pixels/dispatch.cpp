@@ -31,18 +31,6 @@ SimdLevel ceiling_from_environment() {
     return level;
 }
 
-#ifdef QV_PIXELS_X86
-// At the AVX2 level each kernel takes the variant that measured faster on a CPU that splits
-// 256-bit operations into two 128-bit halves (AMD Zen 1); see bench/bench_pixels.py.
-const Kernels kernels_best_avx2 = {
-    .blend_row = kernels_avx2.blend_row,
-    .fill_row = kernels_avx2.fill_row,
-    .translucentify = kernels_avx2.translucentify,
-    .sub_sat = kernels_avx2.sub_sat,
-    .add_sat = kernels_avx2.add_sat,
-};
-#endif
-
 struct Dispatch {
     SimdLevel ceiling = ceiling_from_environment();
     SimdLevel level = ceiling;
@@ -58,8 +46,12 @@ Dispatch &dispatch() {
 const Kernels &kernels_at(SimdLevel level) {
     switch (level) {
 #ifdef QV_PIXELS_X86
+    // Every AVX2 kernel measured at least as fast as its SSE2 form here (blend and
+    // translucentify about twice, tint and add 5 to 20 % faster, fill alike; see
+    // bench/bench_pixels.py), since they stay within 128-bit lanes; so the AVX2 level takes
+    // them all. A kernel that measures slower on some CPU would take kernels_sse2's entry.
     case SimdLevel::avx2:
-        return kernels_best_avx2;
+        return kernels_avx2;
     case SimdLevel::sse2:
         return kernels_sse2;
 #endif

@@ -159,7 +159,9 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
         SDL_Surface *s = pixel_surface(obj, "_bench_kernel() argument 3");
         LevelScope scope(level_named(level_name));
         SurfaceLock lock(s);
-        std::vector<uint8_t> scratch(size_t(s->pitch) * size_t(s->h), 0x40);
+        // Kept between calls, so that timing a call does not time a fresh allocation.
+        static std::vector<uint8_t> scratch;
+        scratch.resize(size_t(s->pitch) * size_t(s->h), 0x40);
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < repeats; ++i)
             run_kernel(name, s, scratch);

@@ -40,7 +40,7 @@ extern const Kernels kernels_avx2;
 
 // The kernels used by the pixel operations at the current level.
 const Kernels &kernels();
-// The set a level dispatches to: per kernel, the fastest variant at or below that level.
+// The set a level dispatches to.
 const Kernels &kernels_at(SimdLevel level);
 SimdLevel simd_level();
 // The highest level this CPU runs, lowered by QUORVEL_SIMD when that names a lower one.
