@@ -421,3 +421,20 @@ def test_simd_environment_only_lowers_the_level():
     result = run_python("import zel6, zelapi, quorvel\nprint(quorvel._simd_level())\n",
                         QUORVEL_SIMD="avx512")
     assert result.stdout.strip() == LEVELS[-1]
+
+
+@pytest.mark.parametrize("draw", [
+    lambda s: quorvel.fill_translucent(s, 0, 0, 8, 8, 0xFFFFFF, 128),
+    lambda s: quorvel.fast_draw_gradient_v(s, 0, 0, 8, 8, 0xFFFFFF, 0xFFFFFF, 128),
+    lambda s: quorvel._tint_surface(s, 0x808080),
+])
+def test_rle_surfaces_are_locked_while_drawn(draw):
+    surface = pygame.Surface((8, 8), 0, 32)
+    surface.fill((200, 200, 200))
+    surface.set_colorkey((1, 2, 3), pygame.RLEACCEL)
+    pygame.Surface((8, 8)).blit(surface, (0, 0))  # the first blit RLE-encodes it
+    plain = pygame.Surface((8, 8), 0, 32)
+    plain.fill((200, 200, 200))
+    draw(surface)
+    draw(plain)
+    assert np.array_equal(words(surface) & 0xFFFFFF, words(plain) & 0xFFFFFF)
