@@ -32,6 +32,7 @@ build: deps $(BUILD)/build.ninja
 	meson compile -C $(BUILD)
 
 test: build format-check
+	meson test -C $(BUILD) --print-errorlogs
 	$(RUN) -m pytest -q tests
 
 demo: build

@@ -1,0 +1,109 @@
+"""Pixel operations against pygame, SDL2_gfx's filters and memcpy, and each SIMD kernel
+against its scalar reference. Kernel timings come from quorvel._bench_kernel, which runs a
+kernel over a Surface's whole buffer without the interpreter in the loop."""
+import pygame
+import pygame.gfxdraw
+from scene import display  # the host modules first: quorvel takes them at import
+
+import quorvel  # noqa: E402
+
+SIZES = [(640, 480), (1920, 1080)]
+ALPHA = 77  # not 128: SDL has a special fast path for 128
+KERNELS = ["blend", "fill", "translucentify", "tint", "add"]
+
+
+def kernel(name, level, surface):
+    return lambda: quorvel._bench_kernel(name, level, surface, 1)
+
+
+def pygame_vgradient(screen, layer, top, bottom, alpha):
+    """One fill per row of a layer Surface, then the layer blitted with its alpha."""
+    w, h = layer.get_size()
+    for y in range(h):
+        t = y / h
+        layer.fill([int(a + (b - a) * t) for a, b in zip(top, bottom)], (0, y, w, 1))
+    layer.set_alpha(alpha)
+    screen.blit(layer, (0, 0))
+
+
+def pygame_vcv(screen, layers):
+    pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 200)
+    layers[1].fill((0, 128, 0))
+    layers[1].set_alpha(100)
+    screen.blit(layers[1], (0, 0))
+    pygame_vgradient(screen, layers[2], (255, 255, 255), (0, 0, 0), 60)
+
+
+def run_fill_translucent(bench, group, screen, tag):
+    w, h = screen.get_size()
+    colour = screen.map_rgb((40, 90, 200))
+    subject = lambda: quorvel.fill_translucent(screen, 0, 0, w, h, colour, ALPHA)  # noqa: E731
+    overlay = pygame.Surface((w, h)).convert()
+    overlay.fill((40, 90, 200))
+    overlay.set_alpha(ALPHA)
+    bench.compare(f"fill_translucent {tag}", "quorvel", "gfxdraw.box", subject,
+                  lambda: pygame.gfxdraw.box(screen, (0, 0, w, h), (40, 90, 200, ALPHA)), group=group)
+    bench.compare(f"fill_translucent {tag}", "quorvel", "set_alpha Surface blit", subject,
+                  lambda: screen.blit(overlay, (0, 0)), group=group)
+    bench.compare(f"fill_translucent {tag}", "quorvel", "memcpy (same bytes)", subject,
+                  kernel("memcpy", "scalar", screen), group=group)
+
+
+def run_gradients(bench, group, screen, tag):
+    w, h = screen.get_size()
+    layers = [pygame.Surface((w, h)).convert() for _ in range(3)]
+    bench.compare(f"fast_draw_gradients_vcv {tag}", "quorvel", "pygame fill per row x3",
+                  lambda: quorvel.fast_draw_gradients_vcv(screen, 0, 0, w, h, 0x0000FF, 0xFF0000, 0.8,
+                                                          screen.map_rgb((0, 128, 0)), 0.4,
+                                                          0xFFFFFF, 0x000000, 0.25),
+                  lambda: pygame_vcv(screen, layers), group=group)
+    bench.compare(f"fast_draw_rectangle_color vgrad a=0.5 {tag}", "quorvel", "pygame fill per row",
+                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000,
+                                                            0xFF0000, 0.5, 0),
+                  lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 127),
+                  group=group)
+    bench.compare(f"fast_draw_rectangle_color vgrad a=1 {tag}", "quorvel", "pygame fill per row",
+                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000,
+                                                            0xFF0000, 1.0, 0),
+                  lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 255),
+                  group=group)
+
+
+def run_tint_and_add(bench, group, screen, tag):
+    w, h = screen.get_size()
+    level = quorvel._simd_level()
+    surface = pygame.Surface((w, h), pygame.SRCALPHA, 32)
+    surface.fill((200, 150, 100, 255))
+    bench.compare(f"tint {tag}", "_tint_surface", "fill BLEND_RGB_SUB",
+                  lambda: quorvel._tint_surface(surface, 0xC08040),
+                  lambda: surface.fill((63, 127, 191), special_flags=pygame.BLEND_RGB_SUB), group=group)
+    bench.compare(f"tint kernel {tag}", f"tint ({level})", "SDL_imageFilterSubUint",
+                  kernel("tint", level, surface), kernel("gfx_subuint", level, surface), group=group)
+    source = pygame.Surface((w, h)).convert()
+    source.fill((3, 2, 1))
+    bench.compare(f"additive blit {tag}", "flagged_blit additive", "blit BLEND_ADD",
+                  lambda: quorvel._flagged_blit(source, 0, 0, 1),
+                  lambda: screen.blit(source, (0, 0), special_flags=pygame.BLEND_ADD), group=group)
+    bench.compare(f"additive kernel {tag}", f"add ({level})", "SDL_imageFilterAdd",
+                  kernel("add", level, screen), kernel("gfx_add", level, screen), group=group)
+
+
+def run_levels(bench, group, tag, size):
+    surface = pygame.Surface(size, pygame.SRCALPHA, 32)
+    surface.fill((200, 150, 100, 255))
+    levels = ["scalar", "sse2", "avx2"]
+    best = levels.index(quorvel._simd_level())
+    for name in KERNELS:
+        for lower, higher in zip(levels[:best], levels[1:best + 1]):
+            bench.compare(f"{name} kernel {tag}", higher, lower, kernel(name, higher, surface),
+                          kernel(name, lower, surface), group=group)
+
+
+def run(bench, group):
+    for size in SIZES:
+        tag = f"{size[0]}x{size[1]}"
+        screen = display(size)
+        run_fill_translucent(bench, group, screen, tag)
+        run_gradients(bench, group, screen, tag)
+        run_tint_and_add(bench, group, screen, tag)
+        run_levels(bench, group, tag, size)

@@ -1,0 +1,150 @@
+// The C-level blits on SDL surfaces: Translucentify in both alpha positions, satusub,
+// Tint_Surface, and the clipping of the additive path of flagged_blit.
+#include "pixels/blit.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Free {
+    void operator()(SDL_Surface *s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, Free>;
+
+Surface make(int w, int h, Uint32 format) {
+    Surface s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    if (!s)
+        ADD_FAILURE() << SDL_GetError();
+    return s;
+}
+
+uint32_t &at(SDL_Surface *s, int x, int y) {
+    return static_cast<uint32_t *>(s->pixels)[y * (s->pitch / 4) + x];
+}
+
+void fill(SDL_Surface *s, uint32_t v) {
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            at(s, x, y) = v;
+}
+
+TEST(Translucentify, AlphaInTheTopByteRoundsWithTheBytesBelow) {
+    Surface s = make(2, 1, SDL_PIXELFORMAT_ARGB8888);
+    at(s.get(), 0, 0) = 0xFF123456u;
+    at(s.get(), 1, 0) = 0x80FFFFFFu;
+    Translucentify(s.get(), 128);
+    // (0xFF1234 * 128) >> 24 = 0x7F; (0x80FFFF * 128) >> 24 = 0x40.
+    EXPECT_EQ(at(s.get(), 0, 0), 0x7F123456u);
+    EXPECT_EQ(at(s.get(), 1, 0), 0x40FFFFFFu);
+}
+
+TEST(Translucentify, AlphaInTheLowByte) {
+    Surface s = make(2, 1, SDL_PIXELFORMAT_RGBA8888);
+    at(s.get(), 0, 0) = 0x123456FFu;
+    at(s.get(), 1, 0) = 0xABCDEF10u;
+    Translucentify(s.get(), 255);
+    EXPECT_EQ(at(s.get(), 0, 0), 0x123456FEu); // 255 becomes 254
+    EXPECT_EQ(at(s.get(), 1, 0), 0xABCDEF0Fu);
+    Translucentify(s.get(), 0);
+    EXPECT_EQ(at(s.get(), 0, 0), 0x12345600u);
+}
+
+TEST(Translucentify, ZeroClearsAlphaAndKeepsColourInBothPositions) {
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888}) {
+        Surface s = make(3, 2, format);
+        fill(s.get(), 0xFFFFFFFFu);
+        Translucentify(s.get(), 256); // only the low byte counts
+        const uint32_t colour = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+        EXPECT_EQ(at(s.get(), 2, 1), colour) << SDL_GetPixelFormatName(format);
+    }
+}
+
+TEST(Satusub, SubtractsEveryByteAndSaturates) {
+    uint8_t buf[] = {0x30, 0xFF, 0x40, 0x41, 0x00, 0x80};
+    satusub(buf, 6, 0x40404040u);
+    const uint8_t want[] = {0x00, 0xBF, 0x00, 0x01, 0x00, 0x40};
+    EXPECT_EQ(0, memcmp(buf, want, sizeof want));
+    uint8_t low[] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    satusub(low, 8, 0x10u); // only the least significant byte of each word
+    const uint8_t low_want[] = {0x10, 0x20, 0x20, 0x20, 0x10, 0x20, 0x20, 0x20};
+    EXPECT_EQ(0, memcmp(low, low_want, sizeof low_want));
+}
+
+TEST(TintSurface, SubtractsTheComplementAndKeepsAlpha) {
+    Surface s = make(3, 1, SDL_PIXELFORMAT_ARGB8888); // 12 bytes: one 8-byte group and 4
+    ASSERT_EQ(s->pitch, 12);
+    fill(s.get(), 0x80C86432u); // alpha 0x80, (200, 100, 50)
+    Tint_Surface(s.get(), 0x808080u);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(at(s.get(), x, 0), 0x80490000u) << x; // (73, 0, 0)
+    fill(s.get(), 0x7FFFFFFFu);
+    Tint_Surface(s.get(), 0x0000FFu); // pure red (a colour value) keeps red only
+    EXPECT_EQ(at(s.get(), 1, 0), 0x7FFF0000u);
+    Tint_Surface(s.get(), 0);
+    EXPECT_EQ(at(s.get(), 2, 0), 0x7F000000u);
+    fill(s.get(), 0x12345678u);
+    Tint_Surface(s.get(), 0xFFFFFFu);
+    EXPECT_EQ(at(s.get(), 0, 0), 0x12345678u);
+}
+
+class AdditiveBlit : public ::testing::Test {
+  protected:
+    Surface screen = make(8, 6, SDL_PIXELFORMAT_RGB888);
+    Surface src = make(3, 3, SDL_PIXELFORMAT_RGB888);
+    void SetUp() override {
+        fill(screen.get(), 0x00646464u);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                at(src.get(), x, y) = uint32_t(0x010101 * (10 * y + x + 1));
+    }
+    // The screen after adding src at (x, y) as the additive path should: clipped to it.
+    uint32_t expected(int px, int py, int x, int y) {
+        const int sx = px - x, sy = py - y;
+        if (sx < 0 || sy < 0 || sx >= 3 || sy >= 3)
+            return 0x00646464u;
+        return 0x00646464u + uint32_t(0x010101 * (10 * sy + sx + 1));
+    }
+};
+
+TEST_F(AdditiveBlit, ClipsOnAllFourSides) {
+    for (auto [x, y] : {std::pair{0, 0}, {6, 4}, {-1, -2}, {-2, 5}, {7, -1}}) {
+        SetUp();
+        SDL_Rect dst{x, y, 3, 3};
+        flagged_blit(src.get(), screen.get(), &dst, 1);
+        for (int py = 0; py < 6; ++py)
+            for (int px = 0; px < 8; ++px)
+                ASSERT_EQ(at(screen.get(), px, py), expected(px, py, x, y))
+                    << "at (" << x << ", " << y << "), pixel (" << px << ", " << py << ")";
+        EXPECT_EQ(dst.x, x); // the additive path leaves dst alone
+    }
+}
+
+TEST_F(AdditiveBlit, SaturatesAndDrawsNothingOutside) {
+    fill(src.get(), 0x00C80000u); // 200 over 100
+    SDL_Rect dst{2, 2, 3, 3};
+    flagged_blit(src.get(), screen.get(), &dst, 128);
+    EXPECT_EQ(at(screen.get(), 3, 3), 0x00FF6464u);
+    fill(screen.get(), 0x00646464u);
+    for (SDL_Rect outside : {SDL_Rect{0, -3, 3, 3}, SDL_Rect{8, 0, 3, 3}, SDL_Rect{0, 6, 3, 3},
+                             SDL_Rect{-3, 0, 3, 3}}) {
+        flagged_blit(src.get(), screen.get(), &outside, 1);
+        for (int py = 0; py < 6; ++py)
+            for (int px = 0; px < 8; ++px)
+                ASSERT_EQ(at(screen.get(), px, py), 0x00646464u);
+    }
+}
+
+TEST_F(AdditiveBlit, OffsetsOutsideTheBuffersDrawNothing) {
+    const uint32_t before = at(screen.get(), 0, 0);
+    additive_blit(src.get(), screen.get(), 0, 0, 4, 12); // src has 3 rows only
+    additive_blit(src.get(), screen.get(), -4, 0, 1, 4);
+    additive_blit(src.get(), screen.get(), 0, 0, 1, 40); // wider than a row
+    EXPECT_EQ(at(screen.get(), 0, 0), before);
+    additive_blit(src.get(), screen.get(), 0, 0, 3, 12);
+    EXPECT_EQ(at(screen.get(), 0, 0), before + 0x010101u);
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The colour formulas on their edge cases, and every SIMD kernel against the scalar
+// reference: seeded random data, every length from 0 to 67, unaligned starts, padded
+// pitches; a mismatch names its first element.
+#include "pixels/kernels.h"
+#include "pixels/pixel_math.h"
+#include "pixels/rect.h"
+
+#include <SDL2_imageFilter.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qv::px;
+
+namespace {
+
+// ---- formulas --------------------------------------------------------------------------
+
+TEST(Formulas, Multalpha) {
+    EXPECT_EQ(multalpha(0xFFFFFFFFu, 255), 0x00FEFEFEu);
+    EXPECT_EQ(multalpha(0x00563412u, 128), 0x002B1A09u);
+    EXPECT_EQ(multalpha(0x00FFFFFFu, 256), 0u); // only the low byte of alpha counts
+    EXPECT_EQ(multalpha(0x00FFFFFFu, 0), 0u);
+}
+
+TEST(Formulas, Blend) {
+    EXPECT_EQ(blend(0xFFFFFF, 0x000000, 256), 0xFFFFFFu);
+    EXPECT_EQ(blend(0xFFFFFF, 0x000000, 255), 0xFEFEFEu);
+    EXPECT_EQ(blend(0x0000FF, 0xFF0000, 128), 0x7F007Fu);
+    EXPECT_EQ(blend(0xFF123456, 0xEE000000, 256), 0x123456u); // top bytes never reach it
+    EXPECT_EQ(blend(0xFF123456, 0xEE654321, 0), 0x654321u);
+    // Every channel rounds on the sum: 1 * 128 + 1 * 128 = 256 gives 1.
+    EXPECT_EQ(blend(0x010101, 0x010101, 128), 0x010101u);
+    EXPECT_EQ(blend(0x030303, 0x000000, 85), 0x000000u);
+}
+
+TEST(Formulas, Interpolation) {
+    EXPECT_EQ(interpolate_unformatted(0xFFFFFF, 0, 1.0f), 0xFFFFFFu);
+    EXPECT_EQ(interpolate_unformatted(0xFFFFFF, 0, 0.0f), 0u);
+    EXPECT_EQ(gradient_weight(1.0f), 255u);
+    EXPECT_EQ(gradient_weight(0.75f), 191u);
+    EXPECT_EQ(gradient_weight(-0.5f), 0u);
+    const ChannelMap xrgb{16, 8, 0, 0};
+    EXPECT_EQ(map_rgb(xrgb, blend(0xFFFFFF, 0, gradient_weight(1.0f))), 0xFEFEFEu);
+    const ChannelMap argb{16, 8, 0, 0xFF000000u};
+    EXPECT_EQ(map_rgb(argb, 0x0000FF), 0xFFFF0000u); // red is the low byte of a colour value
+}
+
+TEST(Formulas, DesiredTintAndAlpha) {
+    const uint32_t start = 0x102030, half = 0x8090A0, end = 0xF0E0D0;
+    EXPECT_EQ(desired_tint(start, half, end, 0.5f), half);
+    EXPECT_EQ(desired_tint(start, half, end, 1.0f), start);
+    EXPECT_EQ(desired_tint(start, half, end, 0.0f), end);
+    for (float pos : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        EXPECT_EQ(desired_alpha(1.0f, 1.0f, 1.0f, pos), 255u) << pos;
+        EXPECT_EQ(desired_alpha(0.0f, 0.0f, 0.0f, pos), 0u) << pos;
+    }
+    EXPECT_EQ(desired_alpha(0.5f, 0.25f, 0.1f, 1.0f), 127u);
+    EXPECT_EQ(desired_alpha(0.5f, 0.25f, 0.1f, 0.5f), 63u);
+    EXPECT_EQ(desired_alpha(0.5f, 0.25f, 0.1f, 0.0f), 25u);
+    EXPECT_EQ(desired_alpha(-1.0f, -1.0f, -1.0f, 0.3f), 0u);
+}
+
+TEST(Formulas, BlendModeFlatten) {
+    for (int bm : {1, 128})
+        EXPECT_EQ(blend_mode_flatten(bm), 1) << bm;
+    for (int bm : {0, 2, 127, 129, -1})
+        EXPECT_EQ(blend_mode_flatten(bm), 0) << bm;
+}
+
+// ---- differential kernel tests -----------------------------------------------------------
+
+struct Variant {
+    const char *name;
+    const Kernels *k;
+};
+
+std::vector<Variant> simd_variants() {
+    std::vector<Variant> v;
+#ifdef QV_PIXELS_X86
+    v.push_back({"sse2", &kernels_sse2});
+    if (__builtin_cpu_supports("avx2"))
+        v.push_back({"avx2", &kernels_avx2});
+#endif
+    return v;
+}
+
+class KernelTest : public ::testing::TestWithParam<Variant> {
+  public:
+    std::mt19937 rng{12345};
+    uint32_t word() { return uint32_t(rng()); }
+
+    // Random bytes with extremes mixed in, so saturation and full weights occur.
+    std::vector<uint8_t> bytes(size_t n) {
+        std::vector<uint8_t> b(n);
+        for (auto &x : b) {
+            uint32_t r = word();
+            x = r % 8 == 0 ? 0 : r % 8 == 1 ? 255 : uint8_t(r >> 8);
+        }
+        return b;
+    }
+};
+
+constexpr size_t kMaxLen = 67;
+constexpr size_t kGuard = 8; // bytes around each run that must stay untouched
+
+// Runs `op` on copies of the same random buffer through the scalar and the tested variant
+// at every length and start offset (in elements of `Elem`); compares everything, guard
+// bytes included.
+template <class Elem, class Op>
+void compare_runs(KernelTest &t, const Kernels &k, Op op) {
+    for (size_t offset = 0; offset < 4; ++offset) {
+        for (size_t len = 0; len <= kMaxLen; ++len) {
+            const size_t total = (kGuard * 2 + (offset + len) * sizeof(Elem) + 64);
+            std::vector<uint8_t> base = t.bytes(total), aux = t.bytes(total);
+            std::vector<uint8_t> want = base, got = base;
+            auto at = [&](std::vector<uint8_t> &b) {
+                return reinterpret_cast<Elem *>(b.data() + kGuard) + offset;
+            };
+            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard + 1);
+            op(kernels_scalar, at(want), len, aux_at);
+            op(k, at(got), len, aux_at);
+            for (size_t i = 0; i < total; ++i) {
+                ASSERT_EQ(want[i], got[i])
+                    << "offset " << offset << ", length " << len << ", first mismatch at byte " << i
+                    << " (expected " << int(want[i]) << ", got " << int(got[i]) << ")";
+            }
+        }
+    }
+}
+
+TEST_P(KernelTest, BlendRow) {
+    for (uint32_t w : {0u, 1u, 127u, 128u, 255u, 256u, word() % 257}) {
+        const uint32_t add = word();
+        compare_runs<uint32_t>(*this, *GetParam().k,
+                               [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                                   k.blend_row(px, n, add, w);
+                               });
+    }
+}
+
+TEST_P(KernelTest, FillRow) {
+    const uint32_t color = word();
+    compare_runs<uint32_t>(*this, *GetParam().k,
+                           [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                               k.fill_row(px, n, color);
+                           });
+}
+
+TEST_P(KernelTest, Translucentify) {
+    struct Masks {
+        uint32_t color, alpha;
+        bool high;
+    };
+    const Masks formats[] = {
+        {0x00FFFFFFu, 0xFF000000u, true},  // ARGB8888 / ABGR8888
+        {0xFFFFFF00u, 0x000000FFu, false}, // RGBA8888
+        {0x00FFFFFFu, 0, false},           // XRGB8888
+        {word(), word(), true},
+        {word(), word() & 0x00FFFFFFu, false},
+    };
+    for (const Masks &m : formats) {
+        for (uint32_t a : {0u, 1u, 128u, 255u, word() & 0xFF}) {
+            compare_runs<uint32_t>(*this, *GetParam().k,
+                                   [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                                       k.translucentify(px, n, m.color, m.alpha, a, m.high);
+                                   });
+        }
+    }
+}
+
+TEST_P(KernelTest, SubSat) {
+    for (uint32_t val : {0u, 0x40404040u, 0xFFFFFFFFu, word()}) {
+        compare_runs<uint8_t>(
+            *this, *GetParam().k,
+            [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *) { k.sub_sat(b, n, val); });
+    }
+}
+
+TEST_P(KernelTest, AddSat) {
+    compare_runs<uint8_t>(
+        *this, *GetParam().k,
+        [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *src) { k.add_sat(b, src, n); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_variants()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The scalar byte kernels against SDL2_gfx's own filters, whose bytes they must give.
+TEST(SdlGfxOracle, SubUintAndAdd) {
+    std::mt19937 rng(7);
+    for (size_t len = 0; len <= kMaxLen; ++len) {
+        std::vector<uint8_t> a(len + 1), b(len + 1);
+        for (size_t i = 0; i < len; ++i)
+            a[i] = uint8_t(rng()), b[i] = uint8_t(rng());
+        const uint32_t val = uint32_t(rng());
+        std::vector<uint8_t> want = a, got = a;
+        SDL_imageFilterSubUint(want.data(), want.data(), unsigned(len), val);
+        kernels_scalar.sub_sat(got.data(), len, val);
+        ASSERT_EQ(want, got) << "SubUint, length " << len;
+        want = a, got = a;
+        SDL_imageFilterAdd(b.data(), want.data(), want.data(), unsigned(len));
+        kernels_scalar.add_sat(got.data(), b.data(), len);
+        ASSERT_EQ(want, got) << "Add, length " << len;
+    }
+}
+
+// ---- rectangles at every level ------------------------------------------------------------
+
+// A padded surface-like buffer of random pixels.
+struct Buffer {
+    int w, h, pitch;
+    std::vector<uint32_t> px;
+    Buffer(int w_, int h_, int pad, std::mt19937 &rng) : w(w_), h(h_), pitch((w_ + pad) * 4) {
+        px.resize(size_t(pitch / 4) * size_t(h));
+        for (auto &p : px)
+            p = uint32_t(rng());
+    }
+    Span span(int x, int y, int sw, int sh) {
+        return Span{px.data() + y * (pitch / 4) + x, pitch, sw, sh};
+    }
+};
+
+class LevelTest : public ::testing::TestWithParam<SimdLevel> {
+  protected:
+    void SetUp() override {
+        if (GetParam() > simd_ceiling())
+            GTEST_SKIP() << "level not available on this CPU";
+        saved_ = simd_level();
+    }
+    void TearDown() override { set_simd_level(saved_); }
+
+    // Draws with `draw` at the scalar level and at the tested one over the same buffer.
+    template <class Draw>
+    void compare(Draw draw) {
+        std::mt19937 rng(99);
+        for (int pad : {0, 1, 3}) {
+            for (int w = 0; w <= int(kMaxLen); ++w) {
+                Buffer base(w + 5, 4, pad, rng);
+                Buffer want = base, got = base;
+                ASSERT_TRUE(set_simd_level(SimdLevel::scalar));
+                draw(want.span(w % 4, 1, w, 3));
+                ASSERT_TRUE(set_simd_level(GetParam()));
+                draw(got.span(w % 4, 1, w, 3));
+                for (size_t i = 0; i < want.px.size(); ++i)
+                    ASSERT_EQ(want.px[i], got.px[i])
+                        << "pad " << pad << ", width " << w << ": first mismatch at (x "
+                        << i % size_t(want.pitch / 4) << ", y " << i / size_t(want.pitch / 4)
+                        << ")";
+            }
+        }
+    }
+
+  private:
+    SimdLevel saved_ = SimdLevel::scalar;
+};
+
+TEST_P(LevelTest, BlendRect) {
+    compare([](const Span &s) { blend_rect(s, 0x00C08040u, 77); });
+}
+
+TEST_P(LevelTest, FillRect) {
+    compare([](const Span &s) { fill_rect(s, 0xFF123456u); });
+}
+
+TEST_P(LevelTest, LayeredGradient) {
+    const Gradient g{{{false, 0xFFFFFF, 0x102030, 100}, {true, 0x00FF00FFu, 0, 56}}, 2, 100};
+    compare([&](const Span &s) { gradient_rect(s, g, ChannelMap{16, 8, 0, 0}, 1.0f, 0.25f); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Values(SimdLevel::sse2, SimdLevel::avx2),
+                         [](const auto &info) { return std::string(simd_level_name(info.param)); });
+
+// The gradient rows of a 4-row white-to-black gradient use weights 255, 191, 127, 63.
+TEST(Gradient, RowWeights) {
+    std::vector<uint32_t> px(4, 0);
+    const Gradient g{{{false, 0xFFFFFF, 0x000000, 255}}, 1, 0};
+    gradient_rect(Span{px.data(), 4, 1, 4}, g, ChannelMap{16, 8, 0, 0}, 1.0f, 0.25f);
+    for (int y = 0; y < 4; ++y) {
+        const uint32_t c = blend(0xFFFFFF, 0, uint32_t(255 - 64 * y));
+        EXPECT_EQ(px[size_t(y)], multalpha(c, 255)) << "row " << y;
+    }
+}
+
+TEST(Gradient, AdvancePosMatchesTheRowLoop) {
+    float step = float(1.0 / 7.0), pos = 1.0f;
+    for (int i = 0; i < 5; ++i)
+        pos -= step;
+    EXPECT_EQ(advance_pos(1.0f, step, 5), pos);
+    // A step below half an ulp of 1.0 never moves pos; the loop stops at once.
+    EXPECT_EQ(advance_pos(1.0f, 1e-9f, int64_t(1) << 40), 1.0f);
+}
+
+} // namespace
