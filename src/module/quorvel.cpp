@@ -3,6 +3,11 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "records/background.h"
+#include "records/beancounter.h"
+#include "records/floatlist8.h"
+#include "records/sprite.h"
+#include "records/tile.h"
 #include "transforms/transforms.h"
 
 #include <cstdint>
@@ -66,6 +71,8 @@ PyMethodDef QuorvelDefs[] = {
     {"rotoscale", py_rotoscale, METH_VARARGS,
      "Rotate and scale a Pygame surface; return a new Pygame surface."},
     {"scale", py_scale, METH_VARARGS, "Scale a Pygame surface."},
+    {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
+     "Create a new ZelSprite from a Pygame surface."},
     {"draw_sprite_ext", py_draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
@@ -87,7 +94,11 @@ struct TypeEntry {
 
 // Registration order is fixed; the first failure ends it and fails the import.
 const TypeEntry type_entries[] = {
-    {nullptr, nullptr},
+    {add_ZelSprite, "ZelSprite_Type not ready.\n"},
+    {add_BackgroundData, "BackgroundData_Type not ready.\n"},
+    {add_RoomTileData, "RoomTileData_Type not ready.\n"},
+    {add_Floatlist8, "Floatlist8_Type not ready.\n"},
+    {add_Beancounter, "Beancounter_Type not ready.\n"},
 };
 
 bool register_types(PyObject *module) {

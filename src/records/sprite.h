@@ -20,3 +20,7 @@ struct ZelSprite {
 extern PyTypeObject ZelSprite_Type;
 
 int add_ZelSprite(PyObject *module);
+
+// ZelSprite_from_surface(surface[, name]): a one-frame sprite holding a copy of `surface` in
+// the display's pixel format.
+PyObject *ZelSprite_from_surface(PyObject *self, PyObject *args);
