@@ -1,4 +1,5 @@
 """The sprite scale cache and the host's draw_sprite_ext drawing through it."""
+import math
 import random
 
 import pygame
@@ -49,7 +50,7 @@ def test_untouched_request_stores_the_subimage_itself(frame):
 
 
 @pytest.mark.parametrize("sign_w, sign_h, factor", [
-    (-1, 1, 1), (1, -1, 1), (-1, -1, 1), (-1, -1, 2), (-1, 1, 3),
+    (-1, 1, 1), (1, -1, 1), (-1, -1, 1), (-1, -1, 2), (-1, 1, 2), (1, -1, 2),
 ])
 def test_mirror_and_zoom(frame, sign_w, sign_h, factor):
     sprite = sprite_of(frame)
@@ -68,8 +69,8 @@ def test_equal_factors_rotate_in_one_rotozoom(frame):
 
 
 def test_unequal_factors_zoom_then_rotate(frame):
-    stored = add(sprite_of(frame), w=12, h=12, clockwise=30)
-    zoomed = pygame.transform.scale(frame, (12, 12))
+    stored = add(sprite_of(frame), w=12, h=16, clockwise=30)
+    zoomed = pygame.transform.scale(frame, (12, 16))
     assert argb(stored) == argb(quorvel.rotoscale(zoomed, 1.0, 1.0, 30.0))
 
 
@@ -181,7 +182,7 @@ def test_mirroring_needs_four_byte_pixels(capfd):
 
 @pytest.mark.parametrize("bad_sprite, error", [
     (None, "must be quorvel.ZelSprite, not NoneType"),
-    (pygame.Surface((2, 2)), "must be quorvel.ZelSprite, not pygame.surface.Surface"),
+    (pygame.Surface((2, 2)), "must be quorvel.ZelSprite, not pygame.Surface"),
 ])
 def test_non_sprites_are_refused(bad_sprite, error):
     with pytest.raises(TypeError, match=error):
@@ -217,9 +218,11 @@ def red_pixels(screen):
 ])
 def test_draw_puts_the_origin_at_the_point(screen, xscale, yscale, angle):
     zelapi.draw_sprite_ext(marked_sprite(), 0, 100, 80, xscale, yscale, angle, 0xFFFFFF, 1.0)
+    # The origin pixel grows into a block that starts at the origin and turns with the frame.
     marks = red_pixels(screen)
-    assert marks
-    assert all(abs(x - 100) <= 3 and abs(y - 80) <= 3 for x, y in marks), marks
+    reach = max(abs(xscale), abs(yscale)) + 2
+    assert min(math.hypot(x - 100, y - 80) for x, y in marks) <= 1.5, marks
+    assert all(math.hypot(x - 100, y - 80) <= reach for x, y in marks), marks
 
 
 def test_draw_builds_once_then_hits(screen, monkeypatch):

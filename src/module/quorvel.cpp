@@ -74,6 +74,8 @@ PyMethodDef QuorvelDefs[] = {
     {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
      "Create a new ZelSprite from a Pygame surface."},
     {"draw_sprite_ext", py_draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
+    {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
+     "Build a transformed subimage of a sprite and store it in the sprite's scalecache."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},

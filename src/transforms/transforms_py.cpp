@@ -3,6 +3,7 @@
 #include "transforms/transforms.h"
 #include "transforms/flip.h"
 #include "transforms/scale.h"
+#include "transforms/scalecache.h"
 
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,23 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
         SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
         require_zoom(s, fx, fy, "rotoscale()");
         return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
+    });
+}
+
+// sprite_scalecache_add(spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten):
+// the stored Surface.
+PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *spr, *key, *coloro;
+        int subimg, w, h, clockwise, colori, alpha, flatten;
+        if (!PyArg_ParseTuple(args, "OOiiiiOiii:sprite_scalecache_add", &spr, &key, &subimg, &w, &h,
+                              &clockwise, &coloro, &colori, &alpha, &flatten))
+            throw_error();
+        QV_REQUIRE(Py_IS_TYPE(spr, &ZelSprite_Type), PyExc_TypeError,
+                   "sprite_scalecache_add() argument 1 must be quorvel.ZelSprite, not %.200s",
+                   type_name(spr));
+        return sprite_scalecache_add(reinterpret_cast<ZelSprite *>(spr), key, subimg, w, h,
+                                     clockwise, coloro, colori, alpha, flatten);
     });
 }
 
