@@ -3,6 +3,7 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "pixels/functions.h"
 #include "records/background.h"
 #include "records/beancounter.h"
 #include "records/floatlist8.h"
@@ -76,6 +77,33 @@ PyMethodDef QuorvelDefs[] = {
     {"draw_sprite_ext", py_draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
      "Build a transformed subimage of a sprite and store it in the sprite's scalecache."},
+    {"fill_translucent", px::fill_translucent, METH_VARARGS,
+     "Draw a rectangle, possibly with alpha blending."},
+    {"fast_draw_gradient_v", px::fast_draw_gradient_v, METH_VARARGS,
+     "Draw a vertical gradient, with alpha blending."},
+    {"fast_draw_gradients_vc", px::fast_draw_gradients_vc, METH_VARARGS,
+     "Draw a vertical translucent gradient, then fill translucently."},
+    {"fast_draw_gradients_vv", px::fast_draw_gradients_vv, METH_VARARGS,
+     "Draw two vertical translucent gradients."},
+    {"fast_draw_gradients_vcv", px::fast_draw_gradients_vcv, METH_VARARGS,
+     "Draw a vertical gradient, a constant, and another vgrad, each alphablent."},
+    {"fast_draw_gradients_vcvvc", px::fast_draw_gradients_vcvvc, METH_VARARGS,
+     "More complex gradients."},
+    {"fast_draw_rectangle_color", px::fast_draw_rectangle_color, METH_VARARGS,
+     "C core for draw_rectangle_color."},
+    {"_simd_level", px::simd_level_fn, METH_NOARGS, "The active SIMD level of the pixel kernels."},
+    {"_set_simd_level", px::set_simd_level_fn, METH_VARARGS,
+     "Set the SIMD level of the pixel kernels (scalar, sse2, avx2), at most the highest one "
+     "available."},
+    {"_tint_surface", px::tint_surface_fn, METH_VARARGS, "Testing hook: Tint_Surface in place."},
+    {"_translucentify", px::translucentify_fn, METH_VARARGS,
+     "Testing hook: Translucentify in place."},
+    {"_satusub", px::satusub_fn, METH_VARARGS,
+     "Testing hook: satusub over a Surface's whole buffer."},
+    {"_flagged_blit", px::flagged_blit_fn, METH_VARARGS,
+     "Testing hook: flagged_blit onto the display; returns the destination rectangle."},
+    {"_bench_kernel", px::bench_kernel_fn, METH_VARARGS,
+     "Benchmarking hook: seconds for repeated runs of a pixel kernel over a Surface."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},

@@ -1,0 +1,118 @@
+// The C-level blits over the dispatched kernels.
+#include "pixels/blit.h"
+
+#include "pixels/color.h"
+#include "pixels/kernels.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace qv::px;
+
+namespace {
+
+// Holds a surface lock for a scope when SDL_MUSTLOCK requires one; `ok` is false when the
+// lock could not be taken, and the pixels must then be left alone.
+class PixelAccess {
+  public:
+    explicit PixelAccess(SDL_Surface *s) : s_(s) {
+        if (SDL_MUSTLOCK(s))
+            locked_ = ok_ = SDL_LockSurface(s) == 0;
+    }
+    ~PixelAccess() {
+        if (locked_)
+            SDL_UnlockSurface(s_);
+    }
+    PixelAccess(const PixelAccess &) = delete;
+    PixelAccess &operator=(const PixelAccess &) = delete;
+    bool ok() const { return ok_ && s_->pixels != nullptr; }
+
+  private:
+    SDL_Surface *s_;
+    bool locked_ = false;
+    bool ok_ = true;
+};
+
+size_t buffer_bytes(const SDL_Surface *s) {
+    return size_t(s->pitch) * size_t(s->h);
+}
+
+// True when `rows` rows of `width` bytes from byte `start`, `pitch` apart, lie in `s`.
+bool rows_inside(const SDL_Surface *s, int64_t start, int64_t rows, int64_t width) {
+    if (start < 0 || rows < 0 || width < 0 || width > s->pitch)
+        return false;
+    return rows == 0 || start + (rows - 1) * s->pitch + width <= int64_t(buffer_bytes(s));
+}
+
+void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
+              int width) {
+    const Kernels &k = kernels();
+    const uint8_t *s = static_cast<const uint8_t *>(src->pixels) + srcstart;
+    uint8_t *d = static_cast<uint8_t *>(dst->pixels) + dststart;
+    for (int i = 0; i < height; ++i, s += src->pitch, d += dst->pitch)
+        k.add_sat(d, s, size_t(width));
+}
+
+} // namespace
+
+void Translucentify(SDL_Surface *surf, int desiredalpha) {
+    PixelAccess access(surf);
+    if (!access.ok())
+        return;
+    const SDL_PixelFormat *f = surf->format;
+    kernels().translucentify(static_cast<uint32_t *>(surf->pixels), buffer_bytes(surf) / 4,
+                             f->Rmask | f->Gmask | f->Bmask, f->Amask,
+                             uint32_t(desiredalpha) & 0xFFu, f->Ashift > 23);
+}
+
+void satusub(uint8_t *buf, int len, unsigned val) {
+    if (len > 0)
+        kernels().sub_sat(buf, size_t(len), val);
+}
+
+void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
+                   int width) {
+    if (!rows_inside(src, srcstart, height, width) || !rows_inside(dst, dststart, height, width))
+        return;
+    PixelAccess src_access(src), dst_access(dst);
+    if (src_access.ok() && dst_access.ok())
+        add_rows(src, dst, srcstart, dststart, height, width);
+}
+
+void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
+    if (additive == 0) {
+        SDL_UpperBlit(src, nullptr, screensurf, dst);
+        return;
+    }
+    const int64_t x = dst->x, y = dst->y, W = screensurf->w, H = screensurf->h;
+    if (y >= H || x >= W)
+        return;
+    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(y + src->h, H);
+    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + src->w, W);
+    const int64_t width = 4 * (right - left);
+    if (width <= 0)
+        return;
+    if (!blend_mode_flatten(additive)) {
+        std::printf("Error: Unexpected additive blend mode %d\n", additive);
+        SDL_UpperBlit(src, nullptr, screensurf, dst);
+        return;
+    }
+    if (bottom <= top)
+        return;
+    // Byte-wise addition needs the same 4-byte layout on both sides; anything else would
+    // read or write past a row.
+    if (src->format->BytesPerPixel != 4 || screensurf->format->BytesPerPixel != 4)
+        return;
+    const int64_t srcstart = (top - y) * src->pitch + 4 * (left - x);
+    const int64_t dststart = top * screensurf->pitch + 4 * left;
+    additive_blit(src, screensurf, int(srcstart), int(dststart), int(bottom - top), int(width));
+}
+
+void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
+    PixelAccess access(surf);
+    if (!access.ok())
+        return;
+    const uint32_t inv = 0xFFFFFFu - tint;
+    const uint32_t subtractor = color_for_format(inv, surf->format) & ~surf->format->Amask;
+    kernels().sub_sat(static_cast<uint8_t *>(surf->pixels), buffer_bytes(surf), subtractor);
+}

@@ -1,0 +1,28 @@
+// C-level blits for the particle renderer and the sprite scale cache: per-pixel alpha
+// scaling, saturating darkening, additive and flagged blits, and subtractive tinting. None
+// is visible to Python; none fails (bad surfaces are left unchanged, never overrun).
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+// Scales the per-pixel alpha of every 32-bit word of `surf` (row padding included) by
+// (desiredalpha & 0xFF) / 256; the colour bits stay, all other bits become 0.
+void Translucentify(SDL_Surface *surf, int desiredalpha);
+
+// Each of the first `len` bytes of `buf` loses byte (i % 4) of `val`, saturating at 0.
+void satusub(uint8_t *buf, int len, unsigned val);
+
+// Adds `height` rows of `width` bytes of `src` (from byte offset `srcstart`) into `dst`
+// (from `dststart`), each byte capped at 255. Rows outside either buffer draw nothing.
+void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
+                   int width);
+
+// Blits `src` onto the display `screensurf` at dst->x, dst->y: SDL's blit for `additive` 0,
+// saturating byte addition clipped to the display for 1 and 128; any other mode is reported
+// on standard output and blitted as for 0.
+void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
+
+// Subtractive tint in place: each colour channel c becomes max(0, c + t - 255) with t the
+// tint's channel (a colour value, red in the low byte); alpha is never touched.
+void Tint_Surface(SDL_Surface *surf, uint32_t tint);

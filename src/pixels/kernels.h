@@ -1,0 +1,54 @@
+// Pixel kernels: the per-row and per-buffer loops of the software pixel operations, free of
+// Python and SDL. Each exists as a portable scalar reference and as SSE2 and AVX2 variants
+// that give exactly the same bytes; the active set is chosen once (simd_level) and can only
+// be lowered, by QUORVEL_SIMD=scalar|sse2|avx2 or set_simd_level.
+//
+// Kernels trust their arguments: the entry points clip and check before calling.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv::px {
+
+struct Kernels {
+    // p <- scale256(p, w) + add (32-bit wrap), 0 <= w <= 256: the two-multiplication blend.
+    void (*blend_row)(uint32_t *px, size_t n, uint32_t add, uint32_t w);
+    // p <- color.
+    void (*fill_row)(uint32_t *px, size_t n, uint32_t color);
+    // Scales the alpha byte of each word by a / 256, keeps the colour bits, clears the rest:
+    //   alpha_high: p <- (p & colormask) | (((p >> 8) * a) & alphamask)
+    //   otherwise:  p <- (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask)
+    void (*translucentify)(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask,
+                           uint32_t a, bool alpha_high);
+    // buf[i] <- max(0, buf[i] - byte (i % 4) of val), byte 0 being the least significant.
+    void (*sub_sat)(uint8_t *buf, size_t len, uint32_t val);
+    // dst[i] <- min(255, dst[i] + src[i]).
+    void (*add_sat)(uint8_t *dst, const uint8_t *src, size_t len);
+};
+
+enum class SimdLevel { scalar, sse2, avx2 };
+
+// Each variant's own functions (for the differential tests and benchmarks); sse2 and avx2
+// exist only where the compiler targets x86.
+extern const Kernels kernels_scalar;
+#if defined(__x86_64__) || defined(__i386__)
+#define QV_PIXELS_X86 1
+extern const Kernels kernels_sse2;
+extern const Kernels kernels_avx2;
+#endif
+
+// The kernels used by the pixel operations at the current level.
+const Kernels &kernels();
+// The set a level dispatches to: per kernel, the fastest variant at or below that level.
+const Kernels &kernels_at(SimdLevel level);
+SimdLevel simd_level();
+// The highest level this CPU runs, lowered by QUORVEL_SIMD when that names a lower one.
+SimdLevel simd_ceiling();
+// Sets the level; false (and no change) when it lies above simd_ceiling().
+bool set_simd_level(SimdLevel level);
+const char *simd_level_name(SimdLevel level);
+// False for a name other than "scalar", "sse2" and "avx2".
+bool simd_level_from_name(const char *name, SimdLevel *level);
+
+} // namespace qv::px

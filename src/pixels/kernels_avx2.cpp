@@ -1,0 +1,38 @@
+// The AVX2 kernels (compiled with -mavx2), used only when the CPU reports AVX2.
+#include "pixels/simd_kernels.h"
+
+#include <immintrin.h>
+
+namespace qv::px {
+
+namespace {
+
+struct Avx2 {
+    using vec = __m256i;
+    static constexpr size_t kBytes = 32;
+    static vec load(const void *p) { return _mm256_loadu_si256(static_cast<const vec *>(p)); }
+    static void store(void *p, vec v) { _mm256_storeu_si256(static_cast<vec *>(p), v); }
+    static vec zero() { return _mm256_setzero_si256(); }
+    static vec set1_32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static vec set1_64(uint64_t v) { return _mm256_set1_epi64x((long long)v); }
+    // unpack and pack work within each 128-bit lane, so the pair restores the pixel order.
+    static vec unpacklo8(vec a, vec b) { return _mm256_unpacklo_epi8(a, b); }
+    static vec unpackhi8(vec a, vec b) { return _mm256_unpackhi_epi8(a, b); }
+    static vec packus16(vec a, vec b) { return _mm256_packus_epi16(a, b); }
+    static vec mullo16(vec a, vec b) { return _mm256_mullo_epi16(a, b); }
+    static vec mulhi16u(vec a, vec b) { return _mm256_mulhi_epu16(a, b); }
+    static vec srli16_8(vec a) { return _mm256_srli_epi16(a, 8); }
+    static vec srli32_8(vec a) { return _mm256_srli_epi32(a, 8); }
+    static vec slli32_16(vec a) { return _mm256_slli_epi32(a, 16); }
+    static vec add32(vec a, vec b) { return _mm256_add_epi32(a, b); }
+    static vec and_(vec a, vec b) { return _mm256_and_si256(a, b); }
+    static vec or_(vec a, vec b) { return _mm256_or_si256(a, b); }
+    static vec subs_u8(vec a, vec b) { return _mm256_subs_epu8(a, b); }
+    static vec adds_u8(vec a, vec b) { return _mm256_adds_epu8(a, b); }
+};
+
+} // namespace
+
+const Kernels kernels_avx2 = SimdKernels<Avx2>::table;
+
+} // namespace qv::px

@@ -1,0 +1,51 @@
+// The portable reference kernels: the formulas one element at a time.
+#include "pixels/kernels.h"
+#include "pixels/pixel_math.h"
+
+namespace qv::px {
+
+namespace {
+
+void blend_row(uint32_t *px, size_t n, uint32_t add, uint32_t w) {
+    for (size_t i = 0; i < n; ++i)
+        px[i] = scale256(px[i], w) + add;
+}
+
+void fill_row(uint32_t *px, size_t n, uint32_t color) {
+    for (size_t i = 0; i < n; ++i)
+        px[i] = color;
+}
+
+void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
+                    bool alpha_high) {
+    if (alpha_high) {
+        // The whole shifted word is multiplied: bits 8-23 take part in the rounding.
+        for (size_t i = 0; i < n; ++i)
+            px[i] = (px[i] & colormask) | (((px[i] >> 8) * a) & alphamask);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            px[i] = (px[i] & colormask) | ((((px[i] & alphamask) * a) >> 8) & alphamask);
+    }
+}
+
+void sub_sat(uint8_t *buf, size_t len, uint32_t val) {
+    for (size_t i = 0; i < len; ++i)
+        buf[i] = qv::px::sub_sat(buf[i], uint8_t(val >> (8 * (i & 3))));
+}
+
+void add_sat(uint8_t *dst, const uint8_t *src, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        dst[i] = qv::px::add_sat(dst[i], src[i]);
+}
+
+} // namespace
+
+const Kernels kernels_scalar = {
+    .blend_row = blend_row,
+    .fill_row = fill_row,
+    .translucentify = translucentify,
+    .sub_sat = sub_sat,
+    .add_sat = add_sat,
+};
+
+} // namespace qv::px

@@ -1,0 +1,37 @@
+// The SSE2 kernels (compiled with -msse2).
+#include "pixels/simd_kernels.h"
+
+#include <emmintrin.h>
+
+namespace qv::px {
+
+namespace {
+
+struct Sse2 {
+    using vec = __m128i;
+    static constexpr size_t kBytes = 16;
+    static vec load(const void *p) { return _mm_loadu_si128(static_cast<const vec *>(p)); }
+    static void store(void *p, vec v) { _mm_storeu_si128(static_cast<vec *>(p), v); }
+    static vec zero() { return _mm_setzero_si128(); }
+    static vec set1_32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static vec set1_64(uint64_t v) { return _mm_set1_epi64x((long long)v); }
+    static vec unpacklo8(vec a, vec b) { return _mm_unpacklo_epi8(a, b); }
+    static vec unpackhi8(vec a, vec b) { return _mm_unpackhi_epi8(a, b); }
+    static vec packus16(vec a, vec b) { return _mm_packus_epi16(a, b); }
+    static vec mullo16(vec a, vec b) { return _mm_mullo_epi16(a, b); }
+    static vec mulhi16u(vec a, vec b) { return _mm_mulhi_epu16(a, b); }
+    static vec srli16_8(vec a) { return _mm_srli_epi16(a, 8); }
+    static vec srli32_8(vec a) { return _mm_srli_epi32(a, 8); }
+    static vec slli32_16(vec a) { return _mm_slli_epi32(a, 16); }
+    static vec add32(vec a, vec b) { return _mm_add_epi32(a, b); }
+    static vec and_(vec a, vec b) { return _mm_and_si128(a, b); }
+    static vec or_(vec a, vec b) { return _mm_or_si128(a, b); }
+    static vec subs_u8(vec a, vec b) { return _mm_subs_epu8(a, b); }
+    static vec adds_u8(vec a, vec b) { return _mm_adds_epu8(a, b); }
+};
+
+} // namespace
+
+const Kernels kernels_sse2 = SimdKernels<Sse2>::table;
+
+} // namespace qv::px

@@ -1,0 +1,114 @@
+// Colour and alpha arithmetic shared by every software pixel loop and the particle renderer.
+//
+// A colour value holds red in bits 0-7, green in 8-15, blue in 16-23; a pixel value is a
+// 32-bit pixel of a surface whose three colour channels are its three low bytes, in either
+// order. Every formula treats the bytes 0 and 2 alike and truncates (shifts by 8), and that
+// rounding is part of the visible result:
+//
+//   multalpha(c, a)   = floor(c * (a & 0xFF) / 256)           per channel, top byte 0
+//   blend(c, bg, w)   = floor((c * w + bg * (256 - w)) / 256)  bytes 0 and 2, 0 <= w <= 256
+//                       floor(c * w / 256) + floor(bg * (256 - w) / 256)   byte 1
+//
+// The functions have internal linkage on purpose: the ISA-flagged kernel files include this
+// header, and an inline copy compiled there with AVX2 code must never be the one the linker
+// keeps for the portable callers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace qv::px {
+
+// Float to int, truncating toward zero; NaN gives 0, values beyond the range saturate.
+static inline int32_t trunc_int(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+// The three low channels of `p` scaled by w / 256, 0 <= w <= 256; the top byte becomes 0.
+// Both channel pairs fit one multiplication each: 0xFF00FF * 256 stays below 2^32.
+static inline uint32_t scale256(uint32_t p, uint32_t w) {
+    uint32_t rb = (((p & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    uint32_t g = (((p & 0x0000FF00u) * w) >> 8) & 0x0000FF00u;
+    return rb + g;
+}
+
+// multalpha(color, alpha): the channels scaled by byte alpha / 256 (only its low byte counts,
+// so 255 turns 255 into 254 and 256 acts as 0).
+static inline uint32_t multalpha(uint32_t color, uint32_t alpha) {
+    return scale256(color, alpha & 0xFFu);
+}
+
+// blend(color, bg, alpha): weight alpha / 256 (0 to 256) for `color`, the rest for `bg`.
+// Byte 1 is rounded per term, bytes 0 and 2 on the sum, exactly as the pixel loops expect.
+static inline uint32_t blend(uint32_t color, uint32_t bg, uint32_t alpha) {
+    uint32_t negalpha = 256 - alpha;
+    uint32_t c0 = ((color & 0xFFu) * alpha + (bg & 0xFFu) * negalpha) >> 8;
+    uint32_t c1 =
+        ((((color & 0xFF00u) * alpha) >> 8) + (((bg & 0xFF00u) * negalpha) >> 8)) & 0xFF00u;
+    uint32_t c2 = (((color & 0xFF0000u) * alpha + (bg & 0xFF0000u) * negalpha) >> 8) & 0xFF0000u;
+    return c0 + c1 + c2;
+}
+
+// The weight of interpolate_fmt and of the gradient rows: trunc(255 * pos) in single
+// precision (255, not 256, so pos 1.0 still mixes in 1/256 of the end colour). Rounding in
+// a long accumulated pos may take it a little below 0; the weight then stays at 0.
+static inline uint32_t gradient_weight(float pos) {
+    int32_t w = trunc_int(pos * 255.0f);
+    return w < 0 ? 0u : w > 255 ? 255u : uint32_t(w);
+}
+
+// interpolate_unformatted(start, end, pos): blend on the 256 scale, pos 1.0 gives `start`.
+static inline uint32_t interpolate_unformatted(uint32_t startcolor, uint32_t endcolor, float pos) {
+    return blend(startcolor, endcolor, uint32_t(trunc_int(256.0f * pos)));
+}
+
+// DesiredAlpha over a particle type's three float alphas: linear from start (pos 1.0)
+// through half (0.5) to end (0.0), as a byte alpha; a negative value gives 0.
+static inline uint32_t desired_alpha(float startalpha, float halfalpha, float endalpha, float pos) {
+    double v;
+    if (pos > 0.5f) {
+        float t = (pos - 0.5f) * 2.0f;
+        v = double(t * startalpha) + double(halfalpha) * (1.0 - double(t));
+    } else {
+        float t = pos + pos;
+        v = double(endalpha) * (1.0 - double(t)) + double(t * halfalpha);
+    }
+    double a = v * 255.0;
+    if (!(a > 0.0))
+        return 0;
+    return a >= 4294967295.0 ? UINT32_MAX : uint32_t(a);
+}
+
+// DesiredTint: start (pos 1.0) through half (0.5) to end (0.0) colours, each half linear on
+// the 256 scale; pos 0.5 gives `halfcolor` exactly.
+static inline uint32_t desired_tint(uint32_t startcolor, uint32_t halfcolor, uint32_t endcolor,
+                                    float pos) {
+    if (pos > 0.5f) {
+        float t = (pos - 0.5f) * 2.0f;
+        return blend(startcolor, halfcolor, uint32_t(trunc_int(t * 256.0f)));
+    }
+    return blend(halfcolor, endcolor, uint32_t(trunc_int((pos + pos) * 256.0f)));
+}
+
+// 1 when `bm` selects additive blending (1 and 128 are synonyms), else 0.
+static inline int blend_mode_flatten(int bm) {
+    return bm == 1 || bm == 128 ? 1 : 0;
+}
+
+// Saturating byte subtraction and addition, the one-byte forms of the tint and additive
+// kernels.
+static inline uint8_t sub_sat(uint8_t a, uint8_t b) {
+    return a > b ? uint8_t(a - b) : uint8_t(0);
+}
+static inline uint8_t add_sat(uint8_t a, uint8_t b) {
+    unsigned s = unsigned(a) + b;
+    return s > 255 ? uint8_t(255) : uint8_t(s);
+}
+
+} // namespace qv::px

@@ -1,0 +1,95 @@
+// Rectangle kernels: the row loops of the fills and gradients over the dispatched kernels.
+#include "pixels/rect.h"
+
+#include "pixels/kernels.h"
+#include "pixels/pixel_math.h"
+
+#include <cstring>
+
+namespace qv::px {
+
+namespace {
+
+// Runs `row(px, n)` over every row; a span without row padding is one long row.
+template <class Row>
+void for_each_row(const Span &s, Row row) {
+    if (s.w <= 0 || s.h <= 0)
+        return;
+    if (s.pitch == ptrdiff_t(s.w) * 4) {
+        row(s.px, size_t(s.w) * size_t(s.h));
+        return;
+    }
+    for (int y = 0; y < s.h; ++y)
+        row(row_of(s, y), size_t(s.w));
+}
+
+uint32_t row_source(const Gradient &g, const ChannelMap &f, uint32_t weight) {
+    uint32_t sum = 0;
+    for (int i = 0; i < g.count; ++i) {
+        const GradientLayer &layer = g.layers[i];
+        uint32_t c =
+            layer.constant ? layer.top : map_rgb(f, blend(layer.top, layer.bottom, weight));
+        sum += scale256(c, layer.weight);
+    }
+    return sum;
+}
+
+} // namespace
+
+void blend_rect(const Span &s, uint32_t color, uint32_t alpha) {
+    const uint32_t add = multalpha(color, alpha);
+    const uint32_t negalpha = 255 - (alpha & 0xFFu);
+    const Kernels &k = kernels();
+    for_each_row(s, [&](uint32_t *px, size_t n) { k.blend_row(px, n, add, negalpha); });
+}
+
+void fill_rect(const Span &s, uint32_t color) {
+    const Kernels &k = kernels();
+    for_each_row(s, [&](uint32_t *px, size_t n) { k.fill_row(px, n, color); });
+}
+
+void gradient_rect(const Span &s, const Gradient &g, const ChannelMap &f, float pos, float step) {
+    if (s.w <= 0)
+        return;
+    const Kernels &k = kernels();
+    for (int y = 0; y < s.h; ++y) {
+        k.blend_row(row_of(s, y), size_t(s.w), row_source(g, f, gradient_weight(pos)), g.bg_weight);
+        pos -= step;
+    }
+}
+
+void vgradient_fill(const Span &s, uint32_t top, uint32_t bottom, const ChannelMap &f, float pos,
+                    float step) {
+    if (s.w <= 0)
+        return;
+    const Kernels &k = kernels();
+    for (int y = 0; y < s.h; ++y) {
+        k.fill_row(row_of(s, y), size_t(s.w), map_rgb(f, blend(top, bottom, gradient_weight(pos))));
+        pos -= step;
+    }
+}
+
+void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelMap &f, float pos,
+                    float step) {
+    if (s.w <= 0 || s.h <= 0)
+        return;
+    uint32_t *first = row_of(s, 0);
+    for (int x = 0; x < s.w; ++x) {
+        first[x] = map_rgb(f, blend(left, right, gradient_weight(pos)));
+        pos -= step;
+    }
+    for (int y = 1; y < s.h; ++y)
+        std::memcpy(row_of(s, y), first, size_t(s.w) * 4);
+}
+
+float advance_pos(float pos, float step, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        float next = pos - step;
+        if (next == pos)
+            break;
+        pos = next;
+    }
+    return pos;
+}
+
+} // namespace qv::px

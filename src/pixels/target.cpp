@@ -1,0 +1,45 @@
+#include "pixels/target.h"
+
+#include "module/state.h"
+#include "module/surface.h"
+#include "pixels/color.h"
+
+#include <algorithm>
+
+namespace qv::px {
+
+namespace {
+
+void require_byte_channels(const SDL_Surface *s, const char *what) {
+    QV_REQUIRE(has_byte_channels(s->format), PyExc_ValueError,
+               "%s must have 8-bit colour channels, not %.200s", what,
+               SDL_GetPixelFormatName(s->format->format));
+}
+
+} // namespace
+
+SDL_Surface *pixel_surface(PyObject *o, const char *what) {
+    SDL_Surface *s = surface32_of(o, what);
+    require_byte_channels(s, what);
+    return s;
+}
+
+SDL_Surface *pixel_screen() {
+    SDL_Surface *s = screen();
+    require_32bit(s, "display surface");
+    require_byte_channels(s, "display surface");
+    return s;
+}
+
+Clip clip(SDL_Surface *s, int x1, int y1, int x2, int y2) {
+    const int left = std::max(x1, 0), top = std::max(y1, 0);
+    const int right = std::min(x2, s->w), bottom = std::min(y2, s->h);
+    Clip c{{static_cast<uint32_t *>(s->pixels), s->pitch, right - left, bottom - top},
+           int64_t(top) - y1,
+           int64_t(left) - x1};
+    if (!c.empty())
+        c.span.px = row_of(c.span, top) + left;
+    return c;
+}
+
+} // namespace qv::px
