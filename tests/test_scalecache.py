@@ -1,6 +1,8 @@
 """The sprite scale cache and the host's draw_sprite_ext drawing through it."""
 import math
 import random
+import sys
+import weakref
 
 import pygame
 import pytest
@@ -154,6 +156,17 @@ def test_storing_twice_keeps_the_second(frame):
     first = add(sprite, w=-6)
     second = add(sprite, w=12)
     assert sprite.scalecache == {"k": second} and second is not first
+
+
+def test_replaced_and_shared_entries_are_not_leaked(frame):
+    sprite = sprite_of(frame)
+    old = weakref.ref(add(sprite, w=-6))
+    add(sprite, w=12)
+    assert old() is None
+    refs = sys.getrefcount(frame)
+    for n in range(50):
+        add(sprite, key=n % 2)
+    assert sys.getrefcount(frame) == refs + 2  # the two keys hold the frame itself
 
 
 def test_unhashable_key_is_refused(capfd, frame):
