@@ -201,15 +201,17 @@ def test_scale_and_rotoscale_of_other_depths(depth):
     assert quorvel.rotoscale(source, 1.0, 1.0, 90.0).get_size()[0] >= 4
 
 
-@pytest.mark.parametrize("factors", [(math.inf, 1.0), (1.0, math.nan), (1e9, 1e9)])
-def test_unusable_factors_are_refused(factors):
+@pytest.mark.parametrize("factors, shown", [
+    ((math.inf, 1.0), "inf and 1"), ((1.0, math.nan), "1 and nan"), ((1e9, 1e9), "1e\\+09 and 1e\\+09"),
+])
+def test_unusable_factors_are_refused(factors, shown):
     source = pygame.Surface((6, 4), 0, 32)
-    with pytest.raises(ValueError, match="factors must be finite"):
+    with pytest.raises(ValueError, match=f"^scale\\(\\) factors must be finite and give a surface that fits, not {shown}$"):
         quorvel.scale(source, *factors)
-    with pytest.raises(ValueError, match="factors must be finite"):
+    with pytest.raises(ValueError, match=f"^rotoscale\\(\\) factors must be finite.* not {shown}$"):
         quorvel.rotoscale(source, *factors, 10.0)
 
 
 def test_non_finite_angle_is_refused():
-    with pytest.raises(ValueError, match="angle must be finite"):
+    with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
         quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)

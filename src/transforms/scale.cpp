@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace qv {
 
@@ -17,9 +18,12 @@ void require_zoom(const SDL_Surface *s, double fx, double fy, const char *what) 
     double largest = std::max(std::fabs(fx), std::fabs(fy));
     // A rotated image spans at most the diagonal, below twice the longer side.
     double span = 2.0 * (std::max(s->w, s->h) + 1) * largest;
-    QV_REQUIRE(std::isfinite(fx) && std::isfinite(fy) && span < INT_MAX, PyExc_ValueError,
-               "%s factors must be finite and give a surface that fits, not %g and %g", what, fx,
-               fy);
+    if (std::isfinite(fx) && std::isfinite(fy) && span < INT_MAX)
+        return;
+    char factors[64]; // Python's formatter has no %g
+    std::snprintf(factors, sizeof factors, "%g and %g", fx, fy);
+    raise(PyExc_ValueError, "%s factors must be finite and give a surface that fits, not %s", what,
+          factors);
 }
 
 bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {

@@ -30,8 +30,11 @@ PyObject *flip_entry(PyObject *args, const char *format, const char *what, FlipF
 // The angle truncated toward zero to whole degrees, taken modulo 360 first so that any
 // finite angle fits an int.
 int whole_degrees(double angle) {
-    QV_REQUIRE(std::isfinite(angle), PyExc_ValueError, "rotoscale() angle must be finite, not %g",
-               angle);
+    if (!std::isfinite(angle)) {
+        char text[32]; // Python's formatter has no %g
+        std::snprintf(text, sizeof text, "%g", angle);
+        raise(PyExc_ValueError, "rotoscale() angle must be finite, not %s", text);
+    }
     return int(std::trunc(std::fmod(angle, 360.0)));
 }
 
