@@ -108,23 +108,45 @@ class py_ParticleSystem:
 
 def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     """Draws frame `subimg` of `sprite` scaled, rotated, tinted and faded, with the sprite's
-    origin at room point (x, y) of the display."""
+    origin at point (x, y) of the display. The transformed frame comes from the sprite's
+    scale cache, and is built there by quorvel the first time these parameters are drawn."""
+    import quorvel
+
     frames = sprite.subimages
-    image = frames[int(subimg) % len(frames)]
-    w, h = image.get_size()
-    if (xscale, yscale) != (1, 1):
-        image = pygame.transform.scale(image, (max(1, int(abs(w * xscale))), max(1, int(abs(h * yscale)))))
-        image = pygame.transform.flip(image, xscale < 0, yscale < 0)
-    if angle:
-        image = pygame.transform.rotate(image, angle)
-    if __color_to_int(colour) != 0xFFFFFF or alpha < 1:
-        image = image.copy()
-        if __color_to_int(colour) != 0xFFFFFF:
-            image.fill(color_to_rgb(colour), special_flags=pygame.BLEND_RGB_MULT)
-        if alpha < 1:
-            image.fill((255, 255, 255, int(alpha * 255)), special_flags=pygame.BLEND_RGBA_MULT)
+    frame = int(subimg) % len(frames)
+    fw, fh = frames[frame].get_size()
+    w, h = int(fw * xscale), int(fh * yscale)
+    if w == 0 or h == 0:
+        return
+    clockwise = int(angle)
     screen = pygame.display.get_surface()
-    screen.blit(image, (int(x - sprite.xorigin * xscale), int(y - sprite.yorigin * yscale)))
+    colori = screen.map_rgb(color_to_rgb(colour))
+    opacity = min(255, max(0, int(alpha * 255 + 0.5)))
+    key = (frame, w, h, clockwise, colori, opacity)
+    cache = getattr(sprite, "scalecache", None)  # gone after pickling; quorvel makes a new one
+    image = cache.get(key) if cache is not None else None
+    if image is None:
+        image = quorvel.sprite_scalecache_add(sprite, key, frame, w, h, clockwise, colour, colori,
+                                              opacity, 0)
+    screen.blit(image, _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y))
+
+
+def _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y):
+    """Where `image` goes so that the sprite's origin lands on (x, y): the origin scaled and
+    mirrored with the frame, then turned about the frame's centre as the rotation turned it
+    (counter-clockwise on the screen)."""
+    ox = sprite.xorigin * abs(xscale)
+    oy = sprite.yorigin * abs(yscale)
+    if xscale < 0:
+        ox = abs(w) - ox
+    if yscale < 0:
+        oy = abs(h) - oy
+    if clockwise:
+        dx, dy = ox - abs(w) / 2, oy - abs(h) / 2
+        turn = math.radians(clockwise)
+        ox = image.get_width() / 2 + dx * math.cos(turn) + dy * math.sin(turn)
+        oy = image.get_height() / 2 - dx * math.sin(turn) + dy * math.cos(turn)
+    return round(x - ox), round(y - oy)
 
 
 # -- wiring ---------------------------------------------------------------------------------

@@ -3,13 +3,14 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "pixels/functions.h"
 #include "records/background.h"
 #include "records/beancounter.h"
 #include "records/floatlist8.h"
 #include "records/sprite.h"
 #include "records/tile.h"
+#include "transforms/transforms.h"
 #include "values/zelvar.h"
-#include "pixels/functions.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,17 +48,6 @@ PyObject *breakable(PyObject *, PyObject *) {
     Py_RETURN_NONE;
 }
 
-// Sprites are drawn by the host's own draw_sprite_ext through the sprite scale cache.
-PyObject *draw_sprite_ext(PyObject *, PyObject *) {
-    std::fputs("This does not behave properly on Mac, and does not provide the desired speed "
-               "boost on Linux.\n",
-               stderr);
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "quorvel.draw_sprite_ext does not draw; use the host's "
-                    "zelapi.draw_sprite_ext");
-    return nullptr;
-}
-
 // _state(): the scalar module-wide state, for tests and debugging.
 PyObject *module_state(PyObject *, PyObject *) {
     return Py_BuildValue("{s:k,s:d,s:d,s:i,s:L,s:O}", "COLOR_WHITE",
@@ -77,9 +67,17 @@ PyMethodDef QuorvelDefs[] = {
     {"init_subsystems", init_subsystems, METH_VARARGS, "Initialize the subsystem variables."},
     {"set_SDL_screen", set_SDL_screen, METH_VARARGS, "Store the SDL screen in a C variable."},
     {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, "Store data for InstanceList."},
+    {"flip_vh", py_flip_vh, METH_VARARGS, "Flip a surface."},
+    {"flip_v", py_flip_v, METH_VARARGS, "Flip a surface."},
+    {"flip_h", py_flip_h, METH_VARARGS, "Flip a surface."},
+    {"rotoscale", py_rotoscale, METH_VARARGS,
+     "Rotate and scale a Pygame surface; return a new Pygame surface."},
+    {"scale", py_scale, METH_VARARGS, "Scale a Pygame surface."},
     {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
      "Create a new ZelSprite from a Pygame surface."},
-    {"draw_sprite_ext", draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
+    {"draw_sprite_ext", py_draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
+    {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
+     "Build a transformed subimage of a sprite and store it in the sprite's scalecache."},
     {"fill_translucent", px::fill_translucent, METH_VARARGS,
      "Draw a rectangle, possibly with alpha blending."},
     {"fast_draw_gradient_v", px::fast_draw_gradient_v, METH_VARARGS,

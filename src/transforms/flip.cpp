@@ -1,0 +1,86 @@
+// Surface flips. Pixels are addressed by rows (row r at pixels + r * pitch), so source and
+// result may differ in pitch; surfaces are software surfaces and are not locked.
+#include "transforms/flip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+const uint8_t *row_of(const SDL_Surface *s, int r) {
+    return static_cast<const uint8_t *>(s->pixels) + ptrdiff_t(r) * s->pitch;
+}
+
+uint8_t *row_of(SDL_Surface *s, int r) {
+    return static_cast<uint8_t *>(s->pixels) + ptrdiff_t(r) * s->pitch;
+}
+
+// dst[x] = src[w-1-x]: one 32-bit word per pixel.
+void mirror_row(uint32_t *__restrict dst, const uint32_t *__restrict src, int w) {
+    const uint32_t *from = src + w;
+    for (int x = 0; x < w; ++x)
+        dst[x] = *--from;
+}
+
+// Writes N's rows from S's, mirrored left to right; source row of result row r is
+// r (upright) or H-1-r (upside down).
+void mirror_rows(SDL_Surface *n, const SDL_Surface *s, bool upside_down) {
+    for (int r = 0; r < s->h; ++r) {
+        int from = upside_down ? s->h - 1 - r : r;
+        mirror_row(reinterpret_cast<uint32_t *>(row_of(n, r)),
+                   reinterpret_cast<const uint32_t *>(row_of(s, from)), s->w);
+    }
+}
+
+bool refuse_unless_32bit(const SDL_Surface *s, const char *message) {
+    if (s->format->BytesPerPixel == 4)
+        return false;
+    std::fputs(message, stderr);
+    return true;
+}
+
+} // namespace
+
+SurfacePtr clone_surface(const SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                                      f->Amask));
+    if (n && f->palette && n->format->palette && SDL_SetSurfacePalette(n.get(), f->palette) != 0)
+        n.reset();
+    return n;
+}
+
+SurfacePtr flip_v(const SDL_Surface *s) {
+    SurfacePtr n = clone_surface(s);
+    if (!n)
+        return n;
+    // Rows are copied whole, so every pixel size works; a pitch padded differently copies
+    // only the bytes both rows have.
+    size_t bytes = size_t(std::min(s->pitch, n->pitch));
+    for (int r = 0; r < s->h; ++r)
+        std::memcpy(row_of(n.get(), r), row_of(s, s->h - 1 - r), bytes);
+    return n;
+}
+
+SurfacePtr flip_h(const SDL_Surface *s) {
+    if (refuse_unless_32bit(s, "Cannot horizontally flip non-32-bit surfaces.\n"))
+        return nullptr;
+    SurfacePtr n = clone_surface(s);
+    if (n)
+        mirror_rows(n.get(), s, false);
+    return n;
+}
+
+SurfacePtr flip_vh(const SDL_Surface *s) {
+    if (refuse_unless_32bit(s, "Error: non-32bit surfaces not yet flippable.\n"))
+        return nullptr;
+    SurfacePtr n = clone_surface(s);
+    if (n)
+        mirror_rows(n.get(), s, true);
+    return n;
+}
+
+} // namespace qv

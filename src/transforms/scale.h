@@ -1,0 +1,26 @@
+// Scaling and rotation through SDL_gfx. Every result is a new surface owned by the caller;
+// the source is never changed. Null means SDL_gfx or SDL could not make the surface.
+#pragma once
+
+#include "module/surface.h"
+
+namespace qv {
+
+// ValueError unless factors (fx, fy) on `s` are finite and give a result whose sides fit an
+// int (SDL_gfx converts factor x size unchecked); `what` names the caller.
+void require_zoom(const SDL_Surface *s, double fx, double fy, const char *what);
+
+// Gives `to` the colour key of `from`, if it has one; false if SDL refuses it.
+bool copy_colorkey(SDL_Surface *from, SDL_Surface *to);
+
+// Stretched by (fx, fy) with smoothing; the colour key is carried over.
+SurfacePtr scale(SDL_Surface *s, double fx, double fy);
+
+// Rotated by `degrees` (counter-clockwise on screen) and zoomed by (fx, fy), unsmoothed;
+// one factor for both directions when they are equal. No colour key is set on the result.
+SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees);
+
+// Zoomed by (fx, fy) without smoothing.
+SurfacePtr zoom(SDL_Surface *s, double fx, double fy);
+
+} // namespace qv

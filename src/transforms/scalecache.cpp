@@ -1,0 +1,184 @@
+// sprite_scalecache_add: mirror, then size and rotation (a uniform scale folded into the
+// rotation), then colour, then alpha or flattening, then the store. Each step that changes
+// pixels works on a private image; an untouched image stays shared with the sprite.
+#include "transforms/scalecache.h"
+#include "module/state.h"
+#include "pixels/blit.h"
+#include "transforms/flip.h"
+#include "transforms/recolour.h"
+#include "transforms/scale.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// The image being built: a pygame Surface and whether it is this call's own.
+struct Image {
+    Owned obj;
+    SDL_Surface *surf = nullptr;
+    bool own = false;
+
+    void take(SurfacePtr s) {
+        obj = surface_new(std::move(s));
+        surf = surface_of(obj.get(), "transformed subimage");
+        own = true;
+    }
+    // Replaces a shared image by a copy from its "copy" method.
+    void make_private() {
+        if (own)
+            return;
+        Owned copy = Owned::check(PyObject_CallMethod(obj.get(), "copy", nullptr));
+        surf = surface_of(copy.get(), "copy of the subimage");
+        obj = std::move(copy);
+        own = true;
+    }
+};
+
+// Raises pygame.error for an SDL step that gave no surface.
+SurfacePtr made(SurfacePtr s, const char *what) {
+    if (!s)
+        raise_sdl_error(what);
+    return s;
+}
+
+Image source_subimage(ZelSprite *spr, int subimg) {
+    PyObject *frames = spr->subimages;
+    PyObject *item = frames ? PySequence_GetItem(frames, subimg) : nullptr;
+    if (item == nullptr) {
+        std::fputs("sequence error.\n", stderr);
+        if (frames == nullptr)
+            raise(PyExc_TypeError, "sprite_scalecache_add() sprite has no subimages");
+        if (PyErr_ExceptionMatches(PyExc_IndexError)) {
+            PyErr_Clear();
+            raise(PyExc_IndexError, "sprite_scalecache_add() subimg %d is out of range", subimg);
+        }
+        throw_error();
+    }
+    Image image{Owned::steal(item)};
+    image.surf = surface_of(image.obj.get(), "sprite subimage");
+    return image;
+}
+
+// Step 2: a negative size mirrors in that direction. The colour key is kept so that a
+// keyed sprite stays transparent when mirrored.
+void mirror(Image &image, long w, long h) {
+    FlipFn flip = w < 0 && h < 0 ? flip_vh : h < 0 ? flip_v : w < 0 ? flip_h : nullptr;
+    if (flip == nullptr)
+        return;
+    SurfacePtr flipped = flip(image.surf);
+    if (!flipped) {
+        require_32bit(image.surf, "sprite subimage to mirror");
+        raise_sdl_error("cannot mirror the subimage");
+    }
+    if (!copy_colorkey(image.surf, flipped.get()))
+        raise_sdl_error("cannot key the mirrored subimage");
+    image.take(std::move(flipped));
+}
+
+// Rotation fills the corners of its larger result with zero pixels, and SDL_gfx drops the
+// colour key: without an alpha channel both would draw black. Such an image is rotated
+// from a per-pixel alpha copy.
+SurfacePtr rotate(SDL_Surface *s, double zoom_factor, int degrees) {
+    SurfacePtr with_alpha;
+    if (s->format->Amask == 0 || s->format->BytesPerPixel != 4) {
+        with_alpha = made(alpha_copy(s, screen()->format), "cannot give the subimage alpha");
+        s = with_alpha.get();
+    }
+    return rotoscale(s, zoom_factor, zoom_factor, degrees);
+}
+
+// Step 3: size |w| x |h| and rotation; one zoom at most, a uniform one inside the rotation.
+void size_and_rotate(Image &image, long w, long h, int clockwise) {
+    SDL_Surface *s = image.surf;
+    if (s->w == 0 || s->h == 0)
+        return; // nothing to scale or turn
+    bool resized = w != s->w || h != s->h;
+    float fx = float(w) / float(s->w), fy = float(h) / float(s->h);
+    require_zoom(s, fx, fy, "sprite_scalecache_add()");
+    if (clockwise != 0 && resized && fx != fy) {
+        SurfacePtr zoomed = made(zoom(s, fx, fy), "cannot zoom the subimage");
+        image.take(made(rotate(zoomed.get(), 1.0, clockwise), "cannot rotate the subimage"));
+    } else if (clockwise != 0) {
+        image.take(made(rotate(s, resized ? fx : 1.0, clockwise), "cannot rotate the subimage"));
+    } else if (resized) {
+        image.take(made(zoom(s, fx, fy), "cannot zoom the subimage"));
+    }
+}
+
+// Step 4: the colour multiplies the image's colour channels (see tint_multiply).
+void colour(Image &image, int colori) {
+    if (colori == COLOR_WHITE)
+        return;
+    SDL_Surface *display = screen();
+    if (image.surf->format->BytesPerPixel == 4)
+        image.make_private();
+    else
+        image.take(made(alpha_copy(image.surf, display->format), "cannot copy the subimage"));
+    uint8_t r, g, b;
+    SDL_GetRGB(uint32_t(colori), display->format, &r, &g, &b);
+    SurfaceLock lock(image.surf);
+    tint_multiply(image.surf, r, g, b);
+}
+
+// Step 5 with `flatten`: a plain 32-bit per-pixel alpha image; a fade is its alpha mod,
+// applied by SDL once when the image is blitted.
+void flatten_image(Image &image, int alpha) {
+    try {
+        SurfacePtr flat =
+            made(alpha_copy(image.surf, screen()->format), "cannot flatten the image");
+        if (alpha != 255)
+            SDL_SetSurfaceAlphaMod(flat.get(), uint8_t(alpha & 0xFF));
+        image.take(std::move(flat));
+    } catch (const PyErrorSet &) {
+        std::fputs("No source?\n", stderr);
+        throw;
+    }
+}
+
+// Step 5 without `flatten`: a per-pixel alpha image has its alphas scaled (and alpha mod
+// 255, so the fade is applied once); one without alpha channel fades by its alpha mod.
+void fade(Image &image, int alpha) {
+    if (alpha == 255)
+        return;
+    image.make_private();
+    SDL_Surface *s = image.surf;
+    uint8_t a = uint8_t(alpha & 0xFF);
+    if (s->format->BytesPerPixel == 4 && s->format->Amask) {
+        SurfaceLock lock(s);
+        Translucentify(s, a);
+    } else {
+        SDL_SetSurfaceAlphaMod(s, a);
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    }
+}
+
+// A sprite whose cache was dropped by pickling gets a new, empty one.
+PyObject *cache_of(ZelSprite *spr) {
+    if (spr->scalecache == nullptr)
+        spr->scalecache = Owned::check(PyDict_New()).release();
+    return spr->scalecache;
+}
+
+} // namespace
+
+Owned sprite_scalecache_add(ZelSprite *spr, PyObject *key, int subimg, int w, int h, int clockwise,
+                            PyObject *, int colori, int alpha, int flatten) {
+    Image image = source_subimage(spr, subimg);
+    mirror(image, w, h);
+    size_and_rotate(image, std::labs(long(w)), std::labs(long(h)), clockwise);
+    colour(image, colori);
+    if (flatten)
+        flatten_image(image, alpha);
+    else
+        fade(image, alpha);
+    if (PyObject_SetItem(cache_of(spr), key, image.obj.get()) < 0) {
+        std::fputs("Error storing item in scalecache.\n", stderr);
+        throw_error();
+    }
+    return std::move(image.obj);
+}
+
+} // namespace qv

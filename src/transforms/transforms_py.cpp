@@ -1,0 +1,110 @@
+// Python binding of the surface transforms: argument parsing, checks at the boundary and
+// wrapping of the results into pygame Surfaces. The pixel work is in flip.cpp and scale.cpp.
+#include "transforms/transforms.h"
+#include "transforms/flip.h"
+#include "transforms/scale.h"
+#include "transforms/scalecache.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace qv;
+
+namespace {
+
+// flip_x(surface): the flip as a new Surface. A refused surface has had its line written
+// to standard error and raises ValueError.
+PyObject *flip_entry(PyObject *args, const char *format, const char *what, FlipFn flip) {
+    return guard([&] {
+        PyObject *obj;
+        if (!PyArg_ParseTuple(args, format, &obj))
+            throw_error();
+        SDL_Surface *s = surface_of(obj, what);
+        SurfacePtr flipped = flip(s);
+        if (!flipped && flip != flip_v)
+            require_32bit(s, what);
+        return surface_new(std::move(flipped));
+    });
+}
+
+// The angle truncated toward zero to whole degrees, taken modulo 360 first so that any
+// finite angle fits an int.
+int whole_degrees(double angle) {
+    if (!std::isfinite(angle)) {
+        char text[32]; // Python's formatter has no %g
+        std::snprintf(text, sizeof text, "%g", angle);
+        raise(PyExc_ValueError, "rotoscale() angle must be finite, not %s", text);
+    }
+    return int(std::trunc(std::fmod(angle, 360.0)));
+}
+
+} // namespace
+
+PyObject *py_flip_vh(PyObject *, PyObject *args) {
+    return flip_entry(args, "O:flip_vh", "flip_vh() argument", flip_vh);
+}
+
+PyObject *py_flip_v(PyObject *, PyObject *args) {
+    return flip_entry(args, "O:flip_v", "flip_v() argument", flip_v);
+}
+
+PyObject *py_flip_h(PyObject *, PyObject *args) {
+    return flip_entry(args, "O:flip_h", "flip_h() argument", flip_h);
+}
+
+// scale(surface, xscale, yscale): smoothed, with the colour key carried over.
+PyObject *py_scale(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *obj;
+        float fx, fy;
+        if (!PyArg_ParseTuple(args, "Off:scale", &obj, &fx, &fy))
+            throw_error();
+        SDL_Surface *s = surface_of(obj, "scale() argument 1");
+        require_zoom(s, fx, fy, "scale()");
+        SurfacePtr r = scale(s, fx, fy);
+        if (!r)
+            raise_sdl_error("scale() could not scale the surface");
+        return surface_new(std::move(r));
+    });
+}
+
+// rotoscale(surface, xscale, yscale, angle): whole degrees, unsmoothed, no colour key.
+PyObject *py_rotoscale(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *obj;
+        float fx, fy, angle;
+        if (!PyArg_ParseTuple(args, "Offf:rotoscale", &obj, &fx, &fy, &angle))
+            throw_error();
+        SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
+        require_zoom(s, fx, fy, "rotoscale()");
+        return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
+    });
+}
+
+// sprite_scalecache_add(spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten):
+// the stored Surface.
+PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
+    return guard([&] {
+        PyObject *spr, *key, *coloro;
+        int subimg, w, h, clockwise, colori, alpha, flatten;
+        if (!PyArg_ParseTuple(args, "OOiiiiOiii:sprite_scalecache_add", &spr, &key, &subimg, &w, &h,
+                              &clockwise, &coloro, &colori, &alpha, &flatten))
+            throw_error();
+        QV_REQUIRE(Py_IS_TYPE(spr, &ZelSprite_Type), PyExc_TypeError,
+                   "sprite_scalecache_add() argument 1 must be quorvel.ZelSprite, not %.200s",
+                   type_name(spr));
+        return sprite_scalecache_add(reinterpret_cast<ZelSprite *>(spr), key, subimg, w, h,
+                                     clockwise, coloro, colori, alpha, flatten);
+    });
+}
+
+// Sprites are drawn by the host's own draw_sprite_ext through the sprite scale cache.
+PyObject *py_draw_sprite_ext(PyObject *, PyObject *) {
+    std::fputs("This does not behave properly on Mac, and does not provide the desired speed "
+               "boost on Linux.\n",
+               stderr);
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "quorvel.draw_sprite_ext does not draw; use the host's "
+                    "zelapi.draw_sprite_ext");
+    return nullptr;
+}

@@ -1,0 +1,217 @@
+"""Surface flips, scale and rotoscale."""
+import math
+import random
+
+import pygame
+import pytest
+
+import quorvel
+
+FLIPS = {"flip_v": (False, True), "flip_h": (True, False), "flip_vh": (True, True)}
+
+
+def argb(surface):
+    return pygame.image.tostring(surface, "ARGB")
+
+
+def random_surface(rng, w, h, flags=pygame.SRCALPHA):
+    surface = pygame.Surface((w, h), flags, 32)
+    for y in range(h):
+        for x in range(w):
+            surface.set_at((x, y), [rng.randrange(256) for _ in range(4)])
+    return surface
+
+
+def grid(rows):
+    """A 32-bit surface whose pixel (x, y) is rows[y][x], a pixel value."""
+    surface = pygame.Surface((len(rows[0]), len(rows)), pygame.SRCALPHA, 32)
+    for y, row in enumerate(rows):
+        for x, value in enumerate(row):
+            surface.set_at((x, y), surface.unmap_rgb(value))
+    return surface
+
+
+def pixels(surface):
+    w, h = surface.get_size()
+    return [[surface.map_rgb(surface.get_at((x, y))) & 0xFFFFFFFF for x in range(w)] for y in range(h)]
+
+
+A, B, C, D, E, F = (0xFF000000 | n * 0x111111 for n in range(1, 7))
+
+
+@pytest.mark.parametrize("name, expected", [
+    ("flip_v", [[D, E, F], [A, B, C]]),
+    ("flip_h", [[C, B, A], [F, E, D]]),
+    ("flip_vh", [[F, E, D], [C, B, A]]),
+])
+def test_flips_of_three_by_two(name, expected):
+    source = grid([[A, B, C], [D, E, F]])
+    before = argb(source)
+    result = getattr(quorvel, name)(source)
+    assert pixels(result) == expected
+    assert result is not source and argb(source) == before
+    assert result.get_masks() == source.get_masks()
+
+
+@pytest.mark.parametrize("name", FLIPS)
+@pytest.mark.parametrize("size", [(1, 1), (7, 3), (64, 17), (3, 0), (0, 5)])
+def test_flips_match_pygame(name, size):
+    rng = random.Random(f"{name}{size}")
+    source = random_surface(rng, *size)
+    result = getattr(quorvel, name)(source)
+    assert result.get_size() == size
+    assert argb(result) == argb(pygame.transform.flip(source, *FLIPS[name]))
+
+
+@pytest.mark.parametrize("name", FLIPS)
+def test_flips_of_a_subsurface_with_a_wider_pitch(name):
+    parent = random_surface(random.Random(name), 40, 20, 0)
+    source = parent.subsurface((5, 3, 17, 11))
+    assert source.get_pitch() != 17 * 4
+    result = getattr(quorvel, name)(source)
+    assert argb(result) == argb(pygame.transform.flip(source, *FLIPS[name]))
+
+
+def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
+    source = pygame.Surface((5, 3), 0, 8)
+    source.set_palette([(i, 255 - i, i // 2) for i in range(256)])
+    for y in range(3):
+        for x in range(5):
+            source.set_at((x, y), source.get_palette_at(x * 3 + y * 40))
+    result = quorvel.flip_v(source)
+    assert result.get_bitsize() == 8
+    assert pygame.image.tostring(result, "P") == pygame.image.tostring(
+        pygame.transform.flip(source, False, True), "P")
+    assert result.get_palette() == source.get_palette()
+    assert capfd.readouterr().err == ""
+
+
+@pytest.mark.parametrize("name, message", [
+    ("flip_h", "Cannot horizontally flip non-32-bit surfaces.\n"),
+    ("flip_vh", "Error: non-32bit surfaces not yet flippable.\n"),
+])
+@pytest.mark.parametrize("depth", [8, 16, 24])
+def test_horizontal_flips_refuse_other_pixel_sizes(capfd, name, message, depth):
+    source = pygame.Surface((4, 2), 0, depth)
+    source.fill((200, 100, 50))
+    before = pygame.image.tostring(source, "RGB")
+    with pytest.raises(ValueError, match=r"must have 4-byte pixels, not \d-byte"):
+        getattr(quorvel, name)(source)
+    assert capfd.readouterr().err == message
+    assert pygame.image.tostring(source, "RGB") == before
+
+
+@pytest.mark.parametrize("name", FLIPS)
+def test_flips_set_no_colour_key(name):
+    source = pygame.Surface((4, 4), 0, 32)
+    source.set_colorkey((255, 0, 255))
+    assert getattr(quorvel, name)(source).get_colorkey() is None
+
+
+@pytest.mark.parametrize("call", [
+    lambda bad: quorvel.flip_v(bad),
+    lambda bad: quorvel.flip_h(bad),
+    lambda bad: quorvel.flip_vh(bad),
+    lambda bad: quorvel.scale(bad, 1.0, 1.0),
+    lambda bad: quorvel.rotoscale(bad, 1.0, 1.0, 0.0),
+])
+@pytest.mark.parametrize("bad", [None, 3, pygame.Rect(0, 0, 2, 2)])
+def test_non_surfaces_are_refused(call, bad):
+    with pytest.raises(TypeError, match="must be pygame.Surface, not"):
+        call(bad)
+
+
+@pytest.mark.parametrize("args", [(), (1,), ("x", 1.0)])
+def test_argument_errors(args):
+    with pytest.raises(TypeError):
+        quorvel.scale(*args)
+    with pytest.raises(TypeError):
+        quorvel.rotoscale(*args)
+
+
+@pytest.mark.parametrize("size", [(40, 20), (33, 7), (1, 1)])
+@pytest.mark.parametrize("angle, zoom", [(0, 1.0), (45, 2.0), (90, 0.5), (-30, 1.5), (200, 3.0)])
+def test_rotoscale_size_matches_pygame_rotozoom(size, angle, zoom):
+    source = pygame.Surface(size, pygame.SRCALPHA, 32)
+    assert quorvel.rotoscale(source, zoom, zoom, angle + 0.9).get_size() == \
+        pygame.transform.rotozoom(source, angle, zoom).get_size()
+
+
+def test_rotoscale_does_not_smooth():
+    source = random_surface(random.Random(3), 9, 5)
+    doubled = quorvel.rotoscale(source, 2.0, 2.0, 0.0)
+    assert argb(doubled) == argb(pygame.transform.scale(source, (18, 10)))
+
+
+def test_rotoscale_uses_whole_degrees():
+    source = random_surface(random.Random(4), 12, 8)
+    assert argb(quorvel.rotoscale(source, 1.0, 1.0, -0.5)) == argb(quorvel.rotoscale(source, 1.0, 1.0, 0.0))
+    assert argb(quorvel.rotoscale(source, 2.0, 1.0, 45.9)) == argb(quorvel.rotoscale(source, 2.0, 1.0, 45.0))
+    assert argb(quorvel.rotoscale(source, 1.0, 1.0, 30.0)) != argb(quorvel.rotoscale(source, 1.0, 1.0, 31.0))
+
+
+def test_rotoscale_with_separate_factors():
+    source = random_surface(random.Random(5), 10, 6)
+    assert quorvel.rotoscale(source, 2.0, 1.0, 0.0).get_size() == (20, 6)
+    assert quorvel.rotoscale(source, 2.0, 1.0, 45.0).get_size() != quorvel.rotoscale(source, 2.0, 2.0, 45.0).get_size()
+
+
+@pytest.mark.parametrize("size, factors, expected", [
+    ((40, 20), (2.0, 0.5), (80, 10)),
+    ((10, 10), (1.0, 3.0), (10, 30)),
+    ((16, 8), (0.25, 0.25), (4, 2)),
+])
+def test_scale_sizes(size, factors, expected):
+    assert quorvel.scale(pygame.Surface(size, 0, 32), *factors).get_size() == expected
+
+
+def checkerboard(n):
+    surface = pygame.Surface((n, n), 0, 32)
+    for y in range(n):
+        for x in range(n):
+            surface.set_at((x, y), (255, 255, 255) if (x + y) % 2 else (0, 0, 0))
+    return surface
+
+
+def colours(surface):
+    w, h = surface.get_size()
+    return {tuple(surface.get_at((x, y)))[:3] for y in range(h) for x in range(w)}
+
+
+def test_scale_smooths_and_rotoscale_does_not():
+    source = checkerboard(8)
+    same = quorvel.scale(source, 1.0, 1.0)
+    assert same is not source and same.get_size() == (8, 8)
+    assert colours(quorvel.scale(source, 2.0, 2.0)) - {(0, 0, 0), (255, 255, 255)}
+    assert colours(quorvel.rotoscale(source, 2.0, 2.0, 30.0)) <= {(0, 0, 0), (255, 255, 255)}
+
+
+def test_colour_keys_of_scale_and_rotoscale():
+    source = pygame.Surface((6, 4), 0, 32)
+    source.set_colorkey((255, 0, 255))
+    assert quorvel.scale(source, 2.0, 1.5).get_colorkey() == (255, 0, 255, 255)
+    assert quorvel.rotoscale(source, 2.0, 2.0, 30.0).get_colorkey() is None
+    assert quorvel.scale(pygame.Surface((6, 4), 0, 32), 2.0, 2.0).get_colorkey() is None
+
+
+@pytest.mark.parametrize("depth", [8, 16, 24])
+def test_scale_and_rotoscale_of_other_depths(depth):
+    source = pygame.Surface((6, 4), 0, depth)
+    assert quorvel.scale(source, 2.0, 2.0).get_size() == (12, 8)
+    assert quorvel.rotoscale(source, 1.0, 1.0, 90.0).get_size()[0] >= 4
+
+
+@pytest.mark.parametrize("factors, shown", [
+    ((math.inf, 1.0), "inf and 1"), ((1.0, math.nan), "1 and nan"), ((1e9, 1e9), "1e\\+09 and 1e\\+09"),
+])
+def test_unusable_factors_are_refused(factors, shown):
+    source = pygame.Surface((6, 4), 0, 32)
+    with pytest.raises(ValueError, match=f"^scale\\(\\) factors must be finite and give a surface that fits, not {shown}$"):
+        quorvel.scale(source, *factors)
+    with pytest.raises(ValueError, match=f"^rotoscale\\(\\) factors must be finite.* not {shown}$"):
+        quorvel.rotoscale(source, *factors, 10.0)
+
+
+def test_non_finite_angle_is_refused():
+    with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
+        quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)
