@@ -120,12 +120,12 @@ PyModuleDef quorvel_module = {
 
 struct TypeEntry {
     int (*add)(PyObject *module);
-    const char *failure; // written to standard error when the type cannot be readied
+    const char *failure; // written to standard error when the type cannot be readied, if set
 };
 
 // Registration order is fixed; the first failure ends it and fails the import.
 const TypeEntry type_entries[] = {
-    {add_ZelVar, "ZelVar_Type not ready.\n"},
+    {add_ZelVar, nullptr},
     {add_ZelSprite, "ZelSprite_Type not ready.\n"},
     {add_BackgroundData, "BackgroundData_Type not ready.\n"},
     {add_RoomTileData, "RoomTileData_Type not ready.\n"},
@@ -135,8 +135,6 @@ const TypeEntry type_entries[] = {
 
 bool register_types(PyObject *module) {
     for (const TypeEntry &entry : type_entries) {
-        if (entry.add == nullptr)
-            continue;
         if (entry.add(module) < 0) {
             if (entry.failure)
                 std::fputs(entry.failure, stderr);
