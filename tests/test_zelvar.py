@@ -124,9 +124,16 @@ def test_reinitialisation():
     assert extents(v) == (1, 1) and cells(v) == [9]
     ZelVar.__init__(v, v)  # its own first value, read before the cells are dropped
     assert cells(v) == [9]
+
+
+@pytest.mark.parametrize("args", [(), (1, 2)])
+def test_failed_reinitialisation_leaves_one_empty_cell(args):
+    v = ZelVar(1)
+    v[4, 2] = "x"
     with pytest.raises(TypeError):
-        ZelVar.__init__(v)
-    assert cells(v) == [9]
+        ZelVar.__init__(v, *args)
+    assert extents(v) == (1, 1) and cells(v) == [EMPTY]
+    assert v[0] == 0 and not v
 
 
 # -- reads, writes and growth -----------------------------------------------------------------

@@ -224,23 +224,29 @@ PyObject *ZelVar_new(PyTypeObject *type, PyObject *, PyObject *) {
 }
 
 // ZelVar(value): 1 x 1 holding value, or the first cell of a ZelVar value. Keywords are
-// accepted and ignored. A failed parse leaves the variable as it was.
+// accepted and ignored. The old cells go first, so a failed parse leaves one empty cell. The
+// value is taken before they go: ZelVar.__init__(v, v) keeps v's own first value.
 int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
     return guard_int([&] {
-        PyObject *value;
-        if (!PyArg_ParseTuple(args, "O:ZelVar", &value))
-            throw_error();
-        Owned initial = Owned::ref(is_zelvar(value) ? first_cell(value) : value);
+        Owned initial;
+        if (PyTuple_GET_SIZE(args) == 1) {
+            PyObject *value = PyTuple_GET_ITEM(args, 0);
+            initial = Owned::ref(is_zelvar(value) ? first_cell(value) : value);
+        }
         auto *block = static_cast<PyObject **>(PyMem_Malloc(sizeof(PyObject *)));
         if (block == nullptr)
             throw std::bad_alloc();
         ZelVar_Object *v = as_zelvar(self);
         CellBlock old = detach_cells(v);
-        block[0] = initial.release();
+        block[0] = nullptr;
         v->members = block;
         v->arraylen = 1;
         v->array2Dlen = 1;
-        release_cells(old);
+        release_cells(old); // finalisers may write to v; it is consistent again
+        PyObject *value;
+        if (!PyArg_ParseTuple(args, "O:ZelVar", &value))
+            throw_error();
+        store_cell(v, 0, 0, initial.get());
         return 0;
     });
 }
