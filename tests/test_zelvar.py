@@ -124,9 +124,16 @@ def test_reinitialisation():
     assert extents(v) == (1, 1) and cells(v) == [9]
     ZelVar.__init__(v, v)  # its own first value, read before the cells are dropped
     assert cells(v) == [9]
+
+
+@pytest.mark.parametrize("args", [(), (1, 2)])
+def test_failed_reinitialisation_leaves_one_empty_cell(args):
+    v = ZelVar(1)
+    v[4, 2] = "x"
     with pytest.raises(TypeError):
-        ZelVar.__init__(v)
-    assert cells(v) == [9]
+        ZelVar.__init__(v, *args)
+    assert extents(v) == (1, 1) and cells(v) == [EMPTY]
+    assert v[0] == 0 and not v
 
 
 # -- reads, writes and growth -----------------------------------------------------------------
@@ -460,6 +467,16 @@ def test_cell_blocks_are_freed():
 
 # -- arithmetic ------------------------------------------------------------------------------
 
+class _OwnFloat(float):
+    def __float__(self):
+        return 9.0
+
+
+class _OwnInt(int):
+    def __float__(self):
+        return 9.0
+
+
 @pytest.mark.parametrize("compute, expected", [
     (lambda: ZelVar(2) + 3, 5),
     (lambda: 3 + ZelVar(2), 5),
@@ -472,6 +489,10 @@ def test_cell_blocks_are_freed():
     (lambda: ZelVar(2) * 3, 6.0),
     (lambda: 3 * ZelVar(2), 6.0),
     (lambda: ZelVar("1.5") * 2, 3.0),
+    (lambda: ZelVar(True) * 2.5, 2.5),
+    (lambda: ZelVar(2**60 + 1) * 1, float(2**60 + 1)),
+    (lambda: ZelVar(_OwnFloat(1.0)) * _OwnFloat(2), 81.0),  # float() of each, not its value
+    (lambda: _OwnInt(1) * ZelVar(2.0), 18.0),
     (lambda: ZelVar(7) / 2, 3),
     (lambda: ZelVar(-7) / 2, -4),
     (lambda: 7 / ZelVar(2), 3),
@@ -499,6 +520,8 @@ def test_operators_act_on_plain_values(compute, expected):
 @pytest.mark.parametrize("compute, error", [
     (lambda: ZelVar("ab") * 2, ValueError),
     (lambda: ZelVar([1]) * 2, TypeError),
+    (lambda: ZelVar(2**1100) * 1, OverflowError),
+    (lambda: 1.5 * ZelVar(-2**1100), OverflowError),
     (lambda: 2 * ZelVar("ab"), ValueError),
     (lambda: ZelVar("a") + 1, TypeError),
     (lambda: ZelVar(1) / 0, ZeroDivisionError),

@@ -120,6 +120,27 @@ PyObject *load_cell(ZelVar_Object *v, Py_ssize_t pos) {
     return Py_NewRef(cell);
 }
 
+// Returns v to one empty cell, as a new variable has. A block of one cell is kept (a new
+// variable's, most often); any other is replaced. The old values are released last, when v
+// is consistent again, since their finalisers may write to it.
+void reset_to_one_cell(ZelVar_Object *v) {
+    if (cell_count(v) == 1) {
+        PyObject *old = v->members[0];
+        v->members[0] = nullptr;
+        Py_XDECREF(old);
+        return;
+    }
+    auto *block = static_cast<PyObject **>(PyMem_Malloc(sizeof(PyObject *)));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    CellBlock old = detach_cells(v);
+    block[0] = nullptr;
+    v->members = block;
+    v->arraylen = 1;
+    v->array2Dlen = 1;
+    release_cells(old);
+}
+
 // The raw first cell (null when empty), as a written ZelVar value hands it on.
 PyObject *first_cell(PyObject *var) {
     ZelVar_Object *v = as_zelvar(var);
@@ -224,25 +245,45 @@ PyObject *ZelVar_new(PyTypeObject *type, PyObject *, PyObject *) {
 }
 
 // ZelVar(value): 1 x 1 holding value, or the first cell of a ZelVar value. Keywords are
-// accepted and ignored. A failed parse leaves the variable as it was.
+// accepted and ignored. The old cells go first, so a failed parse leaves one empty cell. The
+// value is taken before they go: ZelVar.__init__(v, v) keeps v's own first value.
 int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
     return guard_int([&] {
-        PyObject *value;
-        if (!PyArg_ParseTuple(args, "O:ZelVar", &value))
-            throw_error();
-        Owned initial = Owned::ref(is_zelvar(value) ? first_cell(value) : value);
-        auto *block = static_cast<PyObject **>(PyMem_Malloc(sizeof(PyObject *)));
-        if (block == nullptr)
-            throw std::bad_alloc();
+        Owned initial;
+        if (PyTuple_GET_SIZE(args) == 1) {
+            PyObject *value = PyTuple_GET_ITEM(args, 0);
+            initial = Owned::ref(is_zelvar(value) ? first_cell(value) : value);
+        }
         ZelVar_Object *v = as_zelvar(self);
-        CellBlock old = detach_cells(v);
-        block[0] = initial.release();
-        v->members = block;
-        v->arraylen = 1;
-        v->array2Dlen = 1;
-        release_cells(old);
+        reset_to_one_cell(v);
+        PyObject *value;
+        if (PyTuple_GET_SIZE(args) != 1 && !PyArg_ParseTuple(args, "O:ZelVar", &value))
+            throw_error(); // the parser's error for any other number of arguments
+        store_cell(v, 0, 0, initial.get());
         return 0;
     });
+}
+
+// ZelVar(value) as the interpreter calls the type, without the argument tuple: what
+// ZelVar_new and ZelVar_init give, for the one-argument call that scripts make. Any other
+// number of arguments takes the generic path, for the parser's error. Keywords are ignored.
+PyObject *ZelVar_vectorcall(PyObject *type, PyObject *const *args, size_t nargsf, PyObject *) {
+    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+    if (nargs != 1) {
+        PyObject *tuple = PyTuple_New(nargs);
+        if (tuple == nullptr)
+            return nullptr;
+        for (Py_ssize_t n = 0; n < nargs; ++n)
+            PyTuple_SET_ITEM(tuple, n, Py_NewRef(args[n]));
+        PyObject *result = PyType_Type.tp_call(type, tuple, nullptr);
+        Py_DECREF(tuple);
+        return result;
+    }
+    PyObject *self = ZelVar_new(reinterpret_cast<PyTypeObject *>(type), nullptr, nullptr);
+    if (self != nullptr)
+        as_zelvar(self)->members[0] =
+            Py_XNewRef(is_zelvar(args[0]) ? first_cell(args[0]) : args[0]);
+    return self;
 }
 
 int ZelVar_traverse(PyObject *self, visitproc visit, void *arg) {
@@ -372,13 +413,28 @@ constexpr binaryfunc ZelVar_nb_or = unwrapped<PyNumber_Or>;
 constexpr unaryfunc ZelVar_nb_int = unwrapped<PyNumber_Long>;
 constexpr unaryfunc ZelVar_nb_float = unwrapped<PyNumber_Float>;
 
+// float(x) of an unwrapped operand. Exact ints and floats are converted in place, as float()
+// converts them (OverflowError for an int past the double range); the rest go through float().
+double float_value(PyObject *x) {
+    if (PyFloat_CheckExact(x))
+        return PyFloat_AS_DOUBLE(x);
+    if (PyLong_CheckExact(x)) {
+        double d = PyLong_AsDouble(x);
+        if (d == -1.0 && PyErr_Occurred())
+            throw_error();
+        return d;
+    }
+    Owned f = Owned::check(PyNumber_Float(x));
+    return PyFloat_AS_DOUBLE(f.get());
+}
+
 // a * b multiplies float(a) by float(b): the product of two ints is a float, and a sequence
 // operand fails instead of repeating.
 PyObject *ZelVar_nb_mul(PyObject *a, PyObject *b) {
     return guard([&] {
-        Owned x = Owned::check(unwrapped<PyNumber_Float>(a));
-        Owned y = Owned::check(unwrapped<PyNumber_Float>(b));
-        return Owned::check(PyNumber_Multiply(x.get(), y.get()));
+        Owned x = first_value(a), y = first_value(b);
+        const double left = float_value(x.get());
+        return PyFloat_FromDouble(left * float_value(y.get()));
     });
 }
 
@@ -470,6 +526,7 @@ PyTypeObject ZelVar_Type = {
     .tp_methods = ZelVar_methods,
     .tp_init = ZelVar_init,
     .tp_new = ZelVar_new,
+    .tp_vectorcall = ZelVar_vectorcall,
 };
 
 int add_ZelVar(PyObject *module) {
