@@ -475,10 +475,9 @@ def test_no_record_operation_raises_system_error(game):
         lambda: quorvel.ZelSprite_from_surface(None), lambda: tile < "x",
     ]
     for operation in operations:
-        try:
+        with pytest.raises(Exception) as error:  # every one of them is a misuse
             operation()
-        except Exception as error:  # noqa: BLE001  (the kind of error is what is checked)
-            assert not isinstance(error, SystemError), error
+        assert not isinstance(error.value, SystemError), error.value
 
 
 # -- the types ------------------------------------------------------------------------------
