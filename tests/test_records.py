@@ -432,6 +432,31 @@ def test_bad_states_change_nothing(loader_calls, make, state, error):
     assert loader_calls == []
 
 
+class IteratesNothing(list):
+    def __iter__(self):
+        return iter(())
+
+
+class IteratesOther(tuple):
+    def __iter__(self):
+        return iter((99,) * (len(self) - 1))
+
+
+@pytest.mark.parametrize("kind", [IteratesNothing, IteratesOther])
+@pytest.mark.parametrize("make, state, read", [
+    (quorvel.RoomTileData, tuple(range(10, 20)), lambda t: tuple(getattr(t, f) for f in TILE_FIELDS)),
+    (quorvel.BackgroundData, ("sky", 1), lambda b: (b.name, b.transparent)),
+    (quorvel.ZelSprite, tuple(range(15)) + ("hero", 0),
+     lambda s: tuple(getattr(s, f) for f in INT_FIELDS) + (s.name, len(s.subimages))),
+    (quorvel.Floatlist8, tuple(range(8)), tuple),
+])
+def test_states_of_list_and_tuple_subtypes_are_read_by_item(loader_calls, kind, make, state, read):
+    """The items are those the state holds, however its type iterates."""
+    record = make()
+    assert record.__setstate__(kind(state)) is None
+    assert read(record) == state
+
+
 def test_states_accept_lists_and_numbers_of_any_kind(loader_calls):
     tile = quorvel.RoomTileData()
     tile.__setstate__([1, 2.9, True, -4.5, 5, 6, 7, 8, IntLike(9), 10])
@@ -450,10 +475,9 @@ def test_no_record_operation_raises_system_error(game):
         lambda: quorvel.ZelSprite_from_surface(None), lambda: tile < "x",
     ]
     for operation in operations:
-        try:
+        with pytest.raises(Exception) as error:  # every one of them is a misuse
             operation()
-        except Exception as error:  # noqa: BLE001  (the kind of error is what is checked)
-            assert not isinstance(error, SystemError), error
+        assert not isinstance(error.value, SystemError), error.value
 
 
 # -- the types ------------------------------------------------------------------------------

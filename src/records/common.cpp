@@ -151,7 +151,10 @@ Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind) {
                "%s state must be a tuple or list, not %.200s", kind, type_name(state));
     Py_ssize_t n = PySequence_Fast_GET_SIZE(state);
     QV_REQUIRE(n == size, PyExc_ValueError, "%s state must have %zd items, not %zd", kind, size, n);
-    return Owned::check(PySequence_Tuple(state));
+    // A copy of the item array itself: iterating a list or tuple subtype runs its __iter__,
+    // which may yield other items, or fewer than the size just checked.
+    return Owned::check(PyList_Check(state) ? PyList_AsTuple(state)
+                                            : PyTuple_GetSlice(state, 0, n));
 }
 
 PyObject *state_number(PyObject *state, Py_ssize_t i, const char *kind) {

@@ -32,8 +32,9 @@ Py_ssize_t game_sequence_position(PyObject *record, const char *list_name);
 [[noreturn]] void raise_empty_field(PyObject *record, const char *field);
 
 // A pickled state of `kind` records, checked before any field changes: TypeError unless a
-// list or tuple, ValueError unless it has exactly `size` items. Returns it as a tuple, so the
-// items stay put while they are converted (a conversion may run Python code).
+// list or tuple, ValueError unless it has exactly `size` items. Returns a tuple of its items
+// (read from the item array, as the size was), so they stay put while they are converted (a
+// conversion may run Python code).
 Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind);
 
 // Item `i` of a checked state (borrowed), required to be a number: TypeError naming the item.
