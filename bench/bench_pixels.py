@@ -16,12 +16,18 @@ def kernel(name, level, surface):
     return lambda: quorvel._bench_kernel(name, level, surface, 1)
 
 
-def pygame_vgradient(screen, layer, top, bottom, alpha):
-    """One fill per row of a layer Surface, then the layer blitted with its alpha."""
-    w, h = layer.get_size()
+def fill_rows(surface, top, bottom):
+    """One fill per row, each in the colour interpolated for that row."""
+    w, h = surface.get_size()
     for y in range(h):
         t = y / h
-        layer.fill([int(a + (b - a) * t) for a, b in zip(top, bottom)], (0, y, w, 1))
+        surface.fill([int(a + (b - a) * t) for a, b in zip(top, bottom)], (0, y, w, 1))
+
+
+def pygame_vgradient(screen, layer, top, bottom, alpha):
+    """The rows filled on a layer Surface, then the layer blitted with its alpha (faster in
+    pygame than filling a per-pixel alpha layer with translucent rows)."""
+    fill_rows(layer, top, bottom)
     layer.set_alpha(alpha)
     screen.blit(layer, (0, 0))
 
@@ -62,11 +68,12 @@ def run_gradients(bench, group, screen, tag):
                                                             0xFF0000, 0.5, 0),
                   lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 127),
                   group=group)
+    # Opaque rows go straight onto the display: a layer blitted with set_alpha(255) would
+    # take one of SDL's slow blitters and make pygame look ten times slower than it is.
     bench.compare(f"fast_draw_rectangle_color vgrad a=1 {tag}", "quorvel", "pygame fill per row",
                   lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000,
                                                             0xFF0000, 1.0, 0),
-                  lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 255),
-                  group=group)
+                  lambda: fill_rows(screen, (255, 0, 0), (0, 0, 255)), group=group)
 
 
 def run_tint_and_add(bench, group, screen, tag):

@@ -126,6 +126,20 @@ def test_fill_translucent_rejects_bad_surfaces():
         quorvel.fill_translucent(pygame.Surface((4, 4)), 0, 0, 1, 1, 0)
 
 
+@pytest.mark.parametrize("masks", [(0xFF000000, 0xFF0000, 0xFF00, 0xFF), (0xFF00, 0xFF0000, 0xFF000000, 0)])
+def test_surfaces_with_a_colour_channel_in_the_top_byte_are_refused(masks):
+    """The formulas scale the three low bytes and clear the top one: such a surface would lose
+    a colour channel and have its alpha blended as a colour."""
+    surface = pygame.Surface((4, 4), 0, 32, masks)
+    surface.fill((200, 100, 50))
+    before = words(surface)
+    with pytest.raises(ValueError, match="colour channels in its three low bytes"):
+        quorvel.fill_translucent(surface, 0, 0, 4, 4, 0, 0)
+    with pytest.raises(ValueError, match="colour channels in its three low bytes"):
+        quorvel.fast_draw_gradients_vc(surface, 0, 0, 4, 4, 0, 0, 0.5, 0, 0.5)
+    assert np.array_equal(words(surface), before)
+
+
 # -- vertical gradients ----------------------------------------------------------------------
 
 def fold256(alphas):

@@ -20,10 +20,13 @@ inline uint32_t interpolate_fmt(uint32_t startcolor, uint32_t endcolor, float po
     return color_for_format(blend(startcolor, endcolor, gradient_weight(pos)), fmt);
 }
 
-// True when `fmt` has 4-byte pixels and three 8-bit colour channels, the layout the pixel
-// formulas assume.
+// True when `fmt` has 4-byte pixels whose three 8-bit colour channels are its three low
+// bytes, in any order: the layout the pixel formulas assume. They scale bytes 0 to 2 and
+// clear byte 3, so a channel in the top byte would be lost and alpha blended as a colour.
 inline bool has_byte_channels(const SDL_PixelFormat *fmt) {
-    return fmt->BytesPerPixel == 4 && fmt->Rloss == 0 && fmt->Gloss == 0 && fmt->Bloss == 0;
+    auto low_byte = [](Uint8 shift) { return shift == 0 || shift == 8 || shift == 16; };
+    return fmt->BytesPerPixel == 4 && fmt->Rloss == 0 && fmt->Gloss == 0 && fmt->Bloss == 0 &&
+           low_byte(fmt->Rshift) && low_byte(fmt->Gshift) && low_byte(fmt->Bshift);
 }
 
 // The channel positions of such a format, for the SDL-free kernels.

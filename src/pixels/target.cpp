@@ -12,7 +12,7 @@ namespace {
 
 void require_byte_channels(const SDL_Surface *s, const char *what) {
     QV_REQUIRE(has_byte_channels(s->format), PyExc_ValueError,
-               "%s must have 8-bit colour channels, not %.200s", what,
+               "%s must have 8-bit colour channels in its three low bytes, not %.200s", what,
                SDL_GetPixelFormatName(s->format->format));
 }
 

@@ -10,8 +10,8 @@
 
 namespace qv::px {
 
-// The SDL surface of a pygame Surface with 4-byte pixels and 8-bit colour channels
-// (TypeError for another object, ValueError for another pixel layout).
+// The SDL surface of a pygame Surface with 4-byte pixels and 8-bit colour channels in its
+// three low bytes (TypeError for another object, ValueError for another pixel layout).
 SDL_Surface *pixel_surface(PyObject *o, const char *what);
 
 // The display's SDL surface, checked as pixel_surface checks (RuntimeError before
