@@ -215,3 +215,39 @@ def test_unusable_factors_are_refused(factors, shown):
 def test_non_finite_angle_is_refused():
     with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
         quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)
+
+
+@pytest.mark.parametrize("call", [
+    lambda s: quorvel.scale(s, 2.0, 3.0),
+    lambda s: quorvel.rotoscale(s, 2.0, 2.0, 30.0),
+    lambda s: quorvel.rotoscale(s, 2.0, 1.0, 30.0),
+    lambda s: quorvel.rotoscale(s, 1.0, 1.0, 0.0),
+])
+@pytest.mark.parametrize("size", [(0, 5), (5, 0), (0, 0)])
+def test_empty_surfaces_scale_and_turn_to_empty_surfaces(call, size):
+    source = pygame.Surface(size, pygame.SRCALPHA, 32)
+    result = call(source)
+    assert result is not source and result.get_size() == size
+
+
+def eight_bit(w, h):
+    surface = pygame.Surface((w, h), 0, 8)
+    surface.set_palette([(i, 255 - i, i // 2) for i in range(256)])
+    for y in range(h):
+        for x in range(w):
+            surface.set_at((x, y), surface.get_palette_at(x * 7 + y * 31))
+    return surface
+
+
+@pytest.mark.parametrize("factors", [(-1.0, 1.0), (1.0, -1.0), (-2.0, -3.0), (-0.5, 2.0)])
+@pytest.mark.parametrize("call", [
+    lambda s, fx, fy: quorvel.scale(s, fx, fy),
+    lambda s, fx, fy: quorvel.rotoscale(s, fx, fy, 0.0),
+])
+def test_negative_factors_mirror_eight_bit_surfaces(call, factors):
+    source = eight_bit(6, 4)
+    fx, fy = factors
+    result = call(source, fx, fy)
+    expected = pygame.transform.flip(quorvel.scale(source, abs(fx), abs(fy)), fx < 0, fy < 0)
+    assert result.get_bitsize() == 8
+    assert pygame.image.tostring(result, "P") == pygame.image.tostring(expected, "P")

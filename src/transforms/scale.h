@@ -1,5 +1,6 @@
 // Scaling and rotation through SDL_gfx. Every result is a new surface owned by the caller;
-// the source is never changed. Null means SDL_gfx or SDL could not make the surface.
+// the source is never changed. Null means SDL_gfx or SDL could not make the surface. An
+// empty source (no rows or no columns) gives a new empty surface of its size.
 #pragma once
 
 #include "module/surface.h"
