@@ -87,6 +87,17 @@ def test_rotation_keeps_a_keyed_frame_transparent(keyed_frame):
     assert stored.get_at((0, 0)).a == 0
 
 
+@pytest.mark.parametrize("w, h, clockwise", [
+    (-6, 4, 0), (12, 8, 0), (-12, -8, 0), (12, 16, 0), (12, 8, 30), (12, 16, 30), (-12, 16, 30),
+])
+def test_keyed_frame_stays_transparent_when_drawn(keyed_frame, w, h, clockwise):
+    stored = add(sprite_of(keyed_frame), w=w, h=h, clockwise=clockwise)
+    ground = pygame.Surface((64, 64), 0, 32)
+    ground.blit(stored, (0, 0))
+    shown = {tuple(ground.get_at((x, y)))[:3] for x in range(64) for y in range(64)}
+    assert shown == {(0, 0, 0), (40, 160, 220)}
+
+
 def test_mirror_keeps_the_colour_key(keyed_frame):
     stored = add(sprite_of(keyed_frame), w=-6)
     assert stored.get_colorkey() == keyed_frame.get_colorkey()

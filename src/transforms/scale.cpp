@@ -85,9 +85,11 @@ SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees) {
 SurfacePtr zoom(SDL_Surface *s, double fx, double fy) {
     if (empty(s))
         return clone_surface(s);
-    if (mirrors_8bit(s, fx, fy))
-        return zoom_8bit_mirrored(s, fx, fy);
-    return SurfacePtr(zoomSurface(s, fx, fy, UNSMOOTHED));
+    SurfacePtr r = mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
+                                           : SurfacePtr(zoomSurface(s, fx, fy, UNSMOOTHED));
+    if (r && !copy_colorkey(s, r.get()))
+        r.reset();
+    return r;
 }
 
 } // namespace qv
