@@ -195,6 +195,16 @@ def test_colour_keys_of_scale_and_rotoscale():
 
 
 @pytest.mark.parametrize("depth", [8, 16, 24])
+def test_scale_keeps_the_key_colour_of_other_depths(depth):
+    source = pygame.Surface((6, 4), 0, depth)
+    source.fill((0, 255, 0))
+    source.set_colorkey((255, 0, 0))
+    result = quorvel.scale(source, 2.0, 2.0)
+    assert result.get_colorkey()[:3] == (255, 0, 0)
+    assert tuple(result.get_at((5, 3)))[:3] == (0, 255, 0)
+
+
+@pytest.mark.parametrize("depth", [8, 16, 24])
 def test_scale_and_rotoscale_of_other_depths(depth):
     source = pygame.Surface((6, 4), 0, depth)
     assert quorvel.scale(source, 2.0, 2.0).get_size() == (12, 8)

@@ -60,6 +60,13 @@ bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {
     Uint32 key;
     if (SDL_GetColorKey(from, &key) != 0)
         return true; // no colour key to carry
+    // The key is a pixel value of `from`'s format: SDL_gfx gives a 16- or 24-bit source a
+    // 32-bit result, in which the same colour has another value.
+    if (from->format->format != to->format->format) {
+        Uint8 r, g, b;
+        SDL_GetRGB(key, from->format, &r, &g, &b);
+        key = SDL_MapRGB(to->format, r, g, b);
+    }
     return SDL_SetColorKey(to, SDL_TRUE, key) == 0;
 }
 
