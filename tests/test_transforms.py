@@ -84,6 +84,8 @@ def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
         pygame.transform.flip(source, False, True), "P")
     assert result.get_palette() == source.get_palette()
     assert capfd.readouterr().err == ""
+    source.set_palette_at(0, (1, 2, 3))
+    assert result.get_palette_at(0) == (0, 255, 0)  # its own colours, not a shared palette
 
 
 @pytest.mark.parametrize("name, message", [

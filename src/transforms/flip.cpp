@@ -48,7 +48,12 @@ SurfacePtr clone_surface(const SDL_Surface *s) {
     const SDL_PixelFormat *f = s->format;
     SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
                                       f->Amask));
-    if (n && f->palette && n->format->palette && SDL_SetSurfacePalette(n.get(), f->palette) != 0)
+    // The colours are copied, not the palette shared: a later change to S's palette must not
+    // recolour the result.
+    SDL_Palette *to = n ? n->format->palette : nullptr;
+    if (to && f->palette &&
+        SDL_SetPaletteColors(to, f->palette->colors, 0,
+                             std::min(f->palette->ncolors, to->ncolors)) != 0)
         n.reset();
     return n;
 }
