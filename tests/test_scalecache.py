@@ -261,6 +261,16 @@ def test_draw_builds_once_then_hits(screen, monkeypatch):
     assert len(calls) == 2 and len(sprite.scalecache) == 2
 
 
+def test_draw_of_new_subimages_is_not_served_old_images(screen):
+    sprite = marked_sprite()
+    zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
+    frame = pygame.Surface((8, 6), pygame.SRCALPHA, 32)
+    frame.fill((0, 0, 255, 255))
+    sprite.subimages = [frame]
+    zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
+    assert tuple(screen.get_at((52, 52)))[:3] == (0, 0, 255)
+
+
 @pytest.mark.parametrize("alpha_channel", [True, False])
 def test_draw_applies_the_alpha_once(screen, alpha_channel):
     frame = pygame.Surface((4, 4), pygame.SRCALPHA if alpha_channel else 0, 32)
