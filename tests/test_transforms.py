@@ -72,6 +72,22 @@ def test_flips_of_a_subsurface_with_a_wider_pitch(name):
     assert argb(result) == argb(pygame.transform.flip(source, *FLIPS[name]))
 
 
+@pytest.mark.parametrize("depth", [8, 16, 24])
+def test_flip_v_of_a_right_edge_subsurface_reads_only_its_own_pixels(depth):
+    parent = pygame.Surface((8, 5), 0, depth)
+    parent.fill((255, 255, 255))
+    source = parent.subsurface((1, 0, 7, 5))  # rows of 7 pixels, padded in the result
+    for y in range(5):
+        source.fill((40 * y, 0, 200), (0, y, 7, 1))
+    result = quorvel.flip_v(source)
+    assert pygame.image.tostring(result, "RGB") == pygame.image.tostring(
+        pygame.transform.flip(source, False, True), "RGB")
+    used = 7 * result.get_bytesize()
+    raw = result.get_buffer().raw
+    padding = [raw[y * result.get_pitch() + used:(y + 1) * result.get_pitch()] for y in range(5)]
+    assert result.get_pitch() > used and padding == [bytes(result.get_pitch() - used)] * 5
+
+
 def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
     source = pygame.Surface((5, 3), 0, 8)
     source.set_palette([(i, 255 - i, i // 2) for i in range(256)])

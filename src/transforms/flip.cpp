@@ -18,6 +18,12 @@ uint8_t *row_of(SDL_Surface *s, int r) {
     return static_cast<uint8_t *>(s->pixels) + ptrdiff_t(r) * s->pitch;
 }
 
+// The bytes of a row that hold pixels, without the padding up to the pitch.
+size_t row_bytes(const SDL_Surface *s) {
+    int bits = s->format->BitsPerPixel;
+    return bits < 8 ? (size_t(s->w) * bits + 7) / 8 : size_t(s->w) * s->format->BytesPerPixel;
+}
+
 // dst[x] = src[w-1-x]: one 32-bit word per pixel.
 void mirror_row(uint32_t *__restrict dst, const uint32_t *__restrict src, int w) {
     const uint32_t *from = src + w;
@@ -62,11 +68,16 @@ SurfacePtr flip_v(const SDL_Surface *s) {
     SurfacePtr n = clone_surface(s);
     if (!n)
         return n;
-    // Rows are copied whole, so every pixel size works; a pitch padded differently copies
-    // only the bytes both rows have.
-    size_t bytes = size_t(std::min(s->pitch, n->pitch));
-    for (int r = 0; r < s->h; ++r)
-        std::memcpy(row_of(n.get(), r), row_of(s, s->h - 1 - r), bytes);
+    // Rows are copied whole, so every pixel size works. Only a row's pixel bytes are read:
+    // past them a subsurface's row runs into its parent's next row, or past its buffer on the
+    // last row. N's own row padding is cleared, so no byte of N is left unset.
+    size_t bytes = row_bytes(s), padding = size_t(n->pitch) - bytes;
+    for (int r = 0; r < s->h; ++r) {
+        uint8_t *to = row_of(n.get(), r);
+        std::memcpy(to, row_of(s, s->h - 1 - r), bytes);
+        if (padding)
+            std::memset(to + bytes, 0, padding);
+    }
     return n;
 }
 
