@@ -1,5 +1,6 @@
 """Surface flips, scale and rotoscale."""
 import math
+import os
 import random
 
 import pygame
@@ -86,6 +87,23 @@ def test_flip_v_of_a_right_edge_subsurface_reads_only_its_own_pixels(depth):
     raw = result.get_buffer().raw
     padding = [raw[y * result.get_pitch() + used:(y + 1) * result.get_pitch()] for y in range(5)]
     assert result.get_pitch() > used and padding == [bytes(result.get_pitch() - used)] * 5
+
+
+@pytest.mark.parametrize("name", FLIPS)
+def test_flips_own_their_pixels(name):
+    """The result's pixel buffer is the surface's own and is freed with it."""
+    def resident():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+    source = pygame.Surface((1024, 1024), pygame.SRCALPHA, 32)
+    result = getattr(quorvel, name)(source)
+    assert not result.get_flags() & pygame.PREALLOC
+    del result
+    before = resident()
+    for _ in range(40):  # 160 MB if the buffers were kept
+        getattr(quorvel, name)(source)
+    assert resident() - before < 40 << 20
 
 
 def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):

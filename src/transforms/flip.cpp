@@ -3,6 +3,7 @@
 #include "transforms/flip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -48,24 +49,53 @@ bool refuse_unless_32bit(const SDL_Surface *s, const char *message) {
     return true;
 }
 
-} // namespace
-
-SurfacePtr clone_surface(const SDL_Surface *s) {
-    const SDL_PixelFormat *f = s->format;
-    SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
-                                      f->Amask));
-    // The colours are copied, not the palette shared: a later change to S's palette must not
-    // recolour the result.
+// Gives N S's palette colours (copied, not the palette shared: a later change to S's palette
+// must not recolour N). Null if SDL refuses them.
+SurfacePtr with_colours_of(const SDL_Surface *s, SurfacePtr n) {
+    const SDL_Palette *from = s->format->palette;
     SDL_Palette *to = n ? n->format->palette : nullptr;
-    if (to && f->palette &&
-        SDL_SetPaletteColors(to, f->palette->colors, 0,
-                             std::min(f->palette->ncolors, to->ncolors)) != 0)
+    if (to && from &&
+        SDL_SetPaletteColors(to, from->colors, 0, std::min(from->ncolors, to->ncolors)) != 0)
         n.reset();
     return n;
 }
 
+// Like clone_surface, with the pixel buffer left unset, for a flip that writes every byte of
+// every row of it: SDL_CreateRGBSurface clears the buffer first, and on a large surface that
+// costs about as much as the flip's own writes. The buffer is SDL_malloc'ed and handed to the
+// surface (SDL_PREALLOC cleared), so SDL_FreeSurface releases it as it does its own.
+SurfacePtr clone_unset(const SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    // SDL's own pitch: whole bytes per row, padded to 4.
+    int64_t pitch = (int64_t(s->w) * f->BytesPerPixel + 3) & ~int64_t(3);
+    if (f->BitsPerPixel < 8 || s->w == 0 || s->h == 0 || pitch > INT_MAX)
+        return clone_surface(s); // nothing to allocate, or left to SDL's own checks
+    void *pixels = SDL_malloc(size_t(pitch) * size_t(s->h));
+    if (pixels == nullptr) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SurfacePtr n(SDL_CreateRGBSurfaceFrom(pixels, s->w, s->h, f->BitsPerPixel, int(pitch), f->Rmask,
+                                          f->Gmask, f->Bmask, f->Amask));
+    if (!n) {
+        SDL_free(pixels);
+        return n;
+    }
+    n->flags &= ~Uint32(SDL_PREALLOC);
+    return with_colours_of(s, std::move(n));
+}
+
+} // namespace
+
+SurfacePtr clone_surface(const SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    return with_colours_of(s,
+                           SurfacePtr(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask,
+                                                           f->Gmask, f->Bmask, f->Amask)));
+}
+
 SurfacePtr flip_v(const SDL_Surface *s) {
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (!n)
         return n;
     // Rows are copied whole, so every pixel size works. Only a row's pixel bytes are read:
@@ -84,7 +114,7 @@ SurfacePtr flip_v(const SDL_Surface *s) {
 SurfacePtr flip_h(const SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Cannot horizontally flip non-32-bit surfaces.\n"))
         return nullptr;
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (n)
         mirror_rows(n.get(), s, false);
     return n;
@@ -93,7 +123,7 @@ SurfacePtr flip_h(const SDL_Surface *s) {
 SurfacePtr flip_vh(const SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Error: non-32bit surfaces not yet flippable.\n"))
         return nullptr;
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (n)
         mirror_rows(n.get(), s, true);
     return n;
