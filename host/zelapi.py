@@ -122,7 +122,9 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     screen = pygame.display.get_surface()
     colori = screen.map_rgb(color_to_rgb(colour))
     opacity = min(255, max(0, int(alpha * 255 + 0.5)))
-    key = (frame, w, h, clockwise, colori, opacity)
+    # The frame's own Surface, not its index, names the source: a sprite given new subimages
+    # must not be drawn from images of the old ones.
+    key = (frames[frame], w, h, clockwise, colori, opacity)
     cache = getattr(sprite, "scalecache", None)  # gone after pickling; quorvel makes a new one
     image = cache.get(key) if cache is not None else None
     if image is None:

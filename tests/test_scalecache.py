@@ -87,6 +87,17 @@ def test_rotation_keeps_a_keyed_frame_transparent(keyed_frame):
     assert stored.get_at((0, 0)).a == 0
 
 
+@pytest.mark.parametrize("w, h, clockwise", [
+    (-6, 4, 0), (12, 8, 0), (-12, -8, 0), (12, 16, 0), (12, 8, 30), (12, 16, 30), (-12, 16, 30),
+])
+def test_keyed_frame_stays_transparent_when_drawn(keyed_frame, w, h, clockwise):
+    stored = add(sprite_of(keyed_frame), w=w, h=h, clockwise=clockwise)
+    ground = pygame.Surface((64, 64), 0, 32)
+    ground.blit(stored, (0, 0))
+    shown = {tuple(ground.get_at((x, y)))[:3] for x in range(64) for y in range(64)}
+    assert shown == {(0, 0, 0), (40, 160, 220)}
+
+
 def test_mirror_keeps_the_colour_key(keyed_frame):
     stored = add(sprite_of(keyed_frame), w=-6)
     assert stored.get_colorkey() == keyed_frame.get_colorkey()
@@ -248,6 +259,16 @@ def test_draw_builds_once_then_hits(screen, monkeypatch):
     assert len(calls) == 1 and len(sprite.scalecache) == 1
     zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, -1, 31, 0x00FFFF, 0.5)
     assert len(calls) == 2 and len(sprite.scalecache) == 2
+
+
+def test_draw_of_new_subimages_is_not_served_old_images(screen):
+    sprite = marked_sprite()
+    zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
+    frame = pygame.Surface((8, 6), pygame.SRCALPHA, 32)
+    frame.fill((0, 0, 255, 255))
+    sprite.subimages = [frame]
+    zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
+    assert tuple(screen.get_at((52, 52)))[:3] == (0, 0, 255)
 
 
 @pytest.mark.parametrize("alpha_channel", [True, False])

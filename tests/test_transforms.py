@@ -1,5 +1,6 @@
 """Surface flips, scale and rotoscale."""
 import math
+import os
 import random
 
 import pygame
@@ -72,6 +73,39 @@ def test_flips_of_a_subsurface_with_a_wider_pitch(name):
     assert argb(result) == argb(pygame.transform.flip(source, *FLIPS[name]))
 
 
+@pytest.mark.parametrize("depth", [8, 16, 24])
+def test_flip_v_of_a_right_edge_subsurface_reads_only_its_own_pixels(depth):
+    parent = pygame.Surface((8, 5), 0, depth)
+    parent.fill((255, 255, 255))
+    source = parent.subsurface((1, 0, 7, 5))  # rows of 7 pixels, padded in the result
+    for y in range(5):
+        source.fill((40 * y, 0, 200), (0, y, 7, 1))
+    result = quorvel.flip_v(source)
+    assert pygame.image.tostring(result, "RGB") == pygame.image.tostring(
+        pygame.transform.flip(source, False, True), "RGB")
+    used = 7 * result.get_bytesize()
+    raw = result.get_buffer().raw
+    padding = [raw[y * result.get_pitch() + used:(y + 1) * result.get_pitch()] for y in range(5)]
+    assert result.get_pitch() > used and padding == [bytes(result.get_pitch() - used)] * 5
+
+
+@pytest.mark.parametrize("name", FLIPS)
+def test_flips_own_their_pixels(name):
+    """The result's pixel buffer is the surface's own and is freed with it."""
+    def resident():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+    source = pygame.Surface((1024, 1024), pygame.SRCALPHA, 32)
+    result = getattr(quorvel, name)(source)
+    assert not result.get_flags() & pygame.PREALLOC
+    del result
+    before = resident()
+    for _ in range(40):  # 160 MB if the buffers were kept
+        getattr(quorvel, name)(source)
+    assert resident() - before < 40 << 20
+
+
 def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
     source = pygame.Surface((5, 3), 0, 8)
     source.set_palette([(i, 255 - i, i // 2) for i in range(256)])
@@ -84,6 +118,8 @@ def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
         pygame.transform.flip(source, False, True), "P")
     assert result.get_palette() == source.get_palette()
     assert capfd.readouterr().err == ""
+    source.set_palette_at(0, (1, 2, 3))
+    assert result.get_palette_at(0) == (0, 255, 0)  # its own colours, not a shared palette
 
 
 @pytest.mark.parametrize("name, message", [
@@ -195,6 +231,16 @@ def test_colour_keys_of_scale_and_rotoscale():
 
 
 @pytest.mark.parametrize("depth", [8, 16, 24])
+def test_scale_keeps_the_key_colour_of_other_depths(depth):
+    source = pygame.Surface((6, 4), 0, depth)
+    source.fill((0, 255, 0))
+    source.set_colorkey((255, 0, 0))
+    result = quorvel.scale(source, 2.0, 2.0)
+    assert result.get_colorkey()[:3] == (255, 0, 0)
+    assert tuple(result.get_at((5, 3)))[:3] == (0, 255, 0)
+
+
+@pytest.mark.parametrize("depth", [8, 16, 24])
 def test_scale_and_rotoscale_of_other_depths(depth):
     source = pygame.Surface((6, 4), 0, depth)
     assert quorvel.scale(source, 2.0, 2.0).get_size() == (12, 8)
@@ -215,3 +261,39 @@ def test_unusable_factors_are_refused(factors, shown):
 def test_non_finite_angle_is_refused():
     with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
         quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)
+
+
+@pytest.mark.parametrize("call", [
+    lambda s: quorvel.scale(s, 2.0, 3.0),
+    lambda s: quorvel.rotoscale(s, 2.0, 2.0, 30.0),
+    lambda s: quorvel.rotoscale(s, 2.0, 1.0, 30.0),
+    lambda s: quorvel.rotoscale(s, 1.0, 1.0, 0.0),
+])
+@pytest.mark.parametrize("size", [(0, 5), (5, 0), (0, 0)])
+def test_empty_surfaces_scale_and_turn_to_empty_surfaces(call, size):
+    source = pygame.Surface(size, pygame.SRCALPHA, 32)
+    result = call(source)
+    assert result is not source and result.get_size() == size
+
+
+def eight_bit(w, h):
+    surface = pygame.Surface((w, h), 0, 8)
+    surface.set_palette([(i, 255 - i, i // 2) for i in range(256)])
+    for y in range(h):
+        for x in range(w):
+            surface.set_at((x, y), surface.get_palette_at(x * 7 + y * 31))
+    return surface
+
+
+@pytest.mark.parametrize("factors", [(-1.0, 1.0), (1.0, -1.0), (-2.0, -3.0), (-0.5, 2.0)])
+@pytest.mark.parametrize("call", [
+    lambda s, fx, fy: quorvel.scale(s, fx, fy),
+    lambda s, fx, fy: quorvel.rotoscale(s, fx, fy, 0.0),
+])
+def test_negative_factors_mirror_eight_bit_surfaces(call, factors):
+    source = eight_bit(6, 4)
+    fx, fy = factors
+    result = call(source, fx, fy)
+    expected = pygame.transform.flip(quorvel.scale(source, abs(fx), abs(fy)), fx < 0, fy < 0)
+    assert result.get_bitsize() == 8
+    assert pygame.image.tostring(result, "P") == pygame.image.tostring(expected, "P")

@@ -3,6 +3,7 @@
 #include "transforms/flip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,12 @@ const uint8_t *row_of(const SDL_Surface *s, int r) {
 
 uint8_t *row_of(SDL_Surface *s, int r) {
     return static_cast<uint8_t *>(s->pixels) + ptrdiff_t(r) * s->pitch;
+}
+
+// The bytes of a row that hold pixels, without the padding up to the pitch.
+size_t row_bytes(const SDL_Surface *s) {
+    int bits = s->format->BitsPerPixel;
+    return bits < 8 ? (size_t(s->w) * bits + 7) / 8 : size_t(s->w) * s->format->BytesPerPixel;
 }
 
 // dst[x] = src[w-1-x]: one 32-bit word per pixel.
@@ -42,33 +49,72 @@ bool refuse_unless_32bit(const SDL_Surface *s, const char *message) {
     return true;
 }
 
-} // namespace
-
-SurfacePtr clone_surface(const SDL_Surface *s) {
-    const SDL_PixelFormat *f = s->format;
-    SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
-                                      f->Amask));
-    if (n && f->palette && n->format->palette && SDL_SetSurfacePalette(n.get(), f->palette) != 0)
+// Gives N S's palette colours (copied, not the palette shared: a later change to S's palette
+// must not recolour N). Null if SDL refuses them.
+SurfacePtr with_colours_of(const SDL_Surface *s, SurfacePtr n) {
+    const SDL_Palette *from = s->format->palette;
+    SDL_Palette *to = n ? n->format->palette : nullptr;
+    if (to && from &&
+        SDL_SetPaletteColors(to, from->colors, 0, std::min(from->ncolors, to->ncolors)) != 0)
         n.reset();
     return n;
 }
 
+// Like clone_surface, with the pixel buffer left unset, for a flip that writes every byte of
+// every row of it: SDL_CreateRGBSurface clears the buffer first, and on a large surface that
+// costs about as much as the flip's own writes. The buffer is SDL_malloc'ed and handed to the
+// surface (SDL_PREALLOC cleared), so SDL_FreeSurface releases it as it does its own.
+SurfacePtr clone_unset(const SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    // SDL's own pitch: whole bytes per row, padded to 4.
+    int64_t pitch = (int64_t(s->w) * f->BytesPerPixel + 3) & ~int64_t(3);
+    if (f->BitsPerPixel < 8 || s->w == 0 || s->h == 0 || pitch > INT_MAX)
+        return clone_surface(s); // nothing to allocate, or left to SDL's own checks
+    void *pixels = SDL_malloc(size_t(pitch) * size_t(s->h));
+    if (pixels == nullptr) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SurfacePtr n(SDL_CreateRGBSurfaceFrom(pixels, s->w, s->h, f->BitsPerPixel, int(pitch), f->Rmask,
+                                          f->Gmask, f->Bmask, f->Amask));
+    if (!n) {
+        SDL_free(pixels);
+        return n;
+    }
+    n->flags &= ~Uint32(SDL_PREALLOC);
+    return with_colours_of(s, std::move(n));
+}
+
+} // namespace
+
+SurfacePtr clone_surface(const SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    return with_colours_of(s,
+                           SurfacePtr(SDL_CreateRGBSurface(0, s->w, s->h, f->BitsPerPixel, f->Rmask,
+                                                           f->Gmask, f->Bmask, f->Amask)));
+}
+
 SurfacePtr flip_v(const SDL_Surface *s) {
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (!n)
         return n;
-    // Rows are copied whole, so every pixel size works; a pitch padded differently copies
-    // only the bytes both rows have.
-    size_t bytes = size_t(std::min(s->pitch, n->pitch));
-    for (int r = 0; r < s->h; ++r)
-        std::memcpy(row_of(n.get(), r), row_of(s, s->h - 1 - r), bytes);
+    // Rows are copied whole, so every pixel size works. Only a row's pixel bytes are read:
+    // past them a subsurface's row runs into its parent's next row, or past its buffer on the
+    // last row. N's own row padding is cleared, so no byte of N is left unset.
+    size_t bytes = row_bytes(s), padding = size_t(n->pitch) - bytes;
+    for (int r = 0; r < s->h; ++r) {
+        uint8_t *to = row_of(n.get(), r);
+        std::memcpy(to, row_of(s, s->h - 1 - r), bytes);
+        if (padding)
+            std::memset(to + bytes, 0, padding);
+    }
     return n;
 }
 
 SurfacePtr flip_h(const SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Cannot horizontally flip non-32-bit surfaces.\n"))
         return nullptr;
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (n)
         mirror_rows(n.get(), s, false);
     return n;
@@ -77,7 +123,7 @@ SurfacePtr flip_h(const SDL_Surface *s) {
 SurfacePtr flip_vh(const SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Error: non-32bit surfaces not yet flippable.\n"))
         return nullptr;
-    SurfacePtr n = clone_surface(s);
+    SurfacePtr n = clone_unset(s);
     if (n)
         mirror_rows(n.get(), s, true);
     return n;

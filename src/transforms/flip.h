@@ -12,9 +12,9 @@
 
 namespace qv {
 
-// A blank surface of S's size, depth and masks (flags 0 under SDL2). Its palette, if any, is
-// S's: without it a paletted image would show in SDL's default colours. The colour key and
-// per-surface alpha are not carried over.
+// A blank surface of S's size, depth and masks (flags 0 under SDL2). Its palette, if any, has
+// S's colours: without them a paletted image would show in SDL's default colours. The colour
+// key and per-surface alpha are not carried over.
 SurfacePtr clone_surface(const SDL_Surface *s);
 
 using FlipFn = SurfacePtr (*)(const SDL_Surface *);

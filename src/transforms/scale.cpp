@@ -1,5 +1,6 @@
 // Scaling and rotation: thin wrappers over SDL_gfx's zoomSurface and rotozoomSurface(XY).
 #include "transforms/scale.h"
+#include "transforms/flip.h"
 
 #include <SDL2_rotozoom.h>
 #include <algorithm>
@@ -10,7 +11,36 @@
 namespace qv {
 
 namespace {
+
 constexpr int SMOOTH = 1, UNSMOOTHED = 0;
+
+// SDL_gfx reads pixels that an empty surface does not have; nothing of it to scale or turn.
+bool empty(const SDL_Surface *s) {
+    return s->w == 0 || s->h == 0;
+}
+
+// SDL_gfx's 8-bit zoom cannot mirror (a negative factor runs it outside its buffers), so an 8-bit
+// surface with a negative factor is zoomed by the sizes of the factors and mirrored in place
+// afterwards.
+bool mirrors_8bit(const SDL_Surface *s, double fx, double fy) {
+    return s->format->BytesPerPixel == 1 && (fx < 0 || fy < 0);
+}
+
+SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
+    SurfacePtr r(zoomSurface(s, std::fabs(fx), std::fabs(fy), UNSMOOTHED));
+    if (!r)
+        return r;
+    auto *px = static_cast<uint8_t *>(r->pixels);
+    ptrdiff_t pitch = r->pitch;
+    if (fx < 0)
+        for (int y = 0; y < r->h; ++y)
+            std::reverse(px + y * pitch, px + y * pitch + r->w);
+    if (fy < 0)
+        for (int top = 0, bottom = r->h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(px + top * pitch, px + top * pitch + r->w, px + bottom * pitch);
+    return r;
+}
+
 } // namespace
 
 // SDL_gfx turns factor x size into an int unchecked: refuse what would not fit.
@@ -30,24 +60,43 @@ bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {
     Uint32 key;
     if (SDL_GetColorKey(from, &key) != 0)
         return true; // no colour key to carry
+    // The key is a pixel value of `from`'s format: SDL_gfx gives a 16- or 24-bit source a
+    // 32-bit result, in which the same colour has another value.
+    if (from->format->format != to->format->format) {
+        Uint8 r, g, b;
+        SDL_GetRGB(key, from->format, &r, &g, &b);
+        key = SDL_MapRGB(to->format, r, g, b);
+    }
     return SDL_SetColorKey(to, SDL_TRUE, key) == 0;
 }
 
 SurfacePtr scale(SDL_Surface *s, double fx, double fy) {
-    SurfacePtr r(zoomSurface(s, fx, fy, SMOOTH));
+    SurfacePtr r = empty(s)                  ? clone_surface(s)
+                   : mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
+                                             : SurfacePtr(zoomSurface(s, fx, fy, SMOOTH));
     if (r && !copy_colorkey(s, r.get()))
         r.reset();
     return r;
 }
 
 SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees) {
+    if (empty(s))
+        return clone_surface(s);
+    if (degrees == 0 && mirrors_8bit(s, fx, fy)) // SDL_gfx zooms when there is no turn
+        return zoom_8bit_mirrored(s, fx, fy);
     if (fx != fy)
         return SurfacePtr(rotozoomSurfaceXY(s, degrees, fx, fy, UNSMOOTHED));
     return SurfacePtr(rotozoomSurface(s, degrees, fx, UNSMOOTHED));
 }
 
 SurfacePtr zoom(SDL_Surface *s, double fx, double fy) {
-    return SurfacePtr(zoomSurface(s, fx, fy, UNSMOOTHED));
+    if (empty(s))
+        return clone_surface(s);
+    SurfacePtr r = mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
+                                           : SurfacePtr(zoomSurface(s, fx, fy, UNSMOOTHED));
+    if (r && !copy_colorkey(s, r.get()))
+        r.reset();
+    return r;
 }
 
 } // namespace qv

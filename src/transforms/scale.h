@@ -1,5 +1,6 @@
 // Scaling and rotation through SDL_gfx. Every result is a new surface owned by the caller;
-// the source is never changed. Null means SDL_gfx or SDL could not make the surface.
+// the source is never changed. Null means SDL_gfx or SDL could not make the surface. An
+// empty source (no rows or no columns) gives a new empty surface of its size.
 #pragma once
 
 #include "module/surface.h"
@@ -10,7 +11,8 @@ namespace qv {
 // int (SDL_gfx converts factor x size unchecked); `what` names the caller.
 void require_zoom(const SDL_Surface *s, double fx, double fy, const char *what);
 
-// Gives `to` the colour key of `from`, if it has one; false if SDL refuses it.
+// Gives `to` the colour key of `from` (the same colour in `to`'s format), if it has one;
+// false if SDL refuses it.
 bool copy_colorkey(SDL_Surface *from, SDL_Surface *to);
 
 // Stretched by (fx, fy) with smoothing; the colour key is carried over.
@@ -20,7 +22,7 @@ SurfacePtr scale(SDL_Surface *s, double fx, double fy);
 // one factor for both directions when they are equal. No colour key is set on the result.
 SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees);
 
-// Zoomed by (fx, fy) without smoothing.
+// Zoomed by (fx, fy) without smoothing; the colour key is carried over.
 SurfacePtr zoom(SDL_Surface *s, double fx, double fy);
 
 } // namespace qv
