@@ -106,6 +106,11 @@ class py_ParticleSystem:
 
 # -- drawing --------------------------------------------------------------------------------
 
+# Transformed images kept per sprite; past this the oldest entry makes room, so a sprite
+# that turns through every angle at many scales does not grow its cache without end.
+SCALECACHE_LIMIT = 512
+
+
 def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     """Draws frame `subimg` of `sprite` scaled, rotated, tinted and faded, with the sprite's
     origin at point (x, y) of the display. The transformed frame comes from the sprite's
@@ -128,6 +133,8 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     cache = getattr(sprite, "scalecache", None)  # gone after pickling; quorvel makes a new one
     image = cache.get(key) if cache is not None else None
     if image is None:
+        if cache is not None and len(cache) >= SCALECACHE_LIMIT:
+            del cache[next(iter(cache))]
         image = quorvel.sprite_scalecache_add(sprite, key, frame, w, h, clockwise, colour, colori,
                                               opacity, 0)
     screen.blit(image, _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y))

@@ -261,6 +261,15 @@ def test_draw_builds_once_then_hits(screen, monkeypatch):
     assert len(calls) == 2 and len(sprite.scalecache) == 2
 
 
+def test_draw_cache_stays_bounded_and_keeps_the_newest(screen, monkeypatch):
+    monkeypatch.setattr(zelapi, "SCALECACHE_LIMIT", 8)
+    sprite = marked_sprite()
+    for angle in range(20):
+        zelapi.draw_sprite_ext(sprite, 0, 50, 50, 1, 1, angle, 0xFFFFFF, 1.0)
+    assert len(sprite.scalecache) == 8
+    assert sorted(key[3] for key in sprite.scalecache) == list(range(12, 20))
+
+
 def test_draw_of_new_subimages_is_not_served_old_images(screen):
     sprite = marked_sprite()
     zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
