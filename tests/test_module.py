@@ -1,4 +1,5 @@
 """Module entry, module-wide state and the host binding."""
+import pickle
 import textwrap
 import weakref
 
@@ -128,3 +129,13 @@ def test_register_instances_dict_parse_failure_keeps_bindings(host, monkeypatch)
     with pytest.raises(TypeError):
         quorvel.RegisterInstancesDict({}, object, object)
     assert quorvel._bindings() == before
+
+
+def test_a_call_needing_an_empty_binding_names_it(host, monkeypatch):
+    sprite = quorvel.ZelSprite()
+    sprite.name = "spr_unbound"
+    state = pickle.dumps(sprite)
+    monkeypatch.delattr(zel6, "SpriteData_load_images")
+    quorvel.RegisterInstancesDict({}, object, object, object)
+    with pytest.raises(RuntimeError, match=r"zel6\.SpriteData_load_images is not bound"):
+        pickle.loads(state)
