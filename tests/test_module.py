@@ -139,3 +139,8 @@ def test_a_call_needing_an_empty_binding_names_it(host, monkeypatch):
     quorvel.RegisterInstancesDict({}, object, object, object)
     with pytest.raises(RuntimeError, match=r"zel6\.SpriteData_load_images is not bound"):
         pickle.loads(state)
+
+
+def test_types_are_registered_in_their_fixed_order():
+    types = [name for name, value in vars(quorvel).items() if isinstance(value, type)]
+    assert types == ["ZelVar", "ZelSprite", "BackgroundData", "RoomTileData", "Floatlist8", "Beancounter"]
