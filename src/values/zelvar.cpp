@@ -270,14 +270,12 @@ int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
 PyObject *ZelVar_vectorcall(PyObject *type, PyObject *const *args, size_t nargsf, PyObject *) {
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     if (nargs != 1) {
-        PyObject *tuple = PyTuple_New(nargs);
-        if (tuple == nullptr)
-            return nullptr;
-        for (Py_ssize_t n = 0; n < nargs; ++n)
-            PyTuple_SET_ITEM(tuple, n, Py_NewRef(args[n]));
-        PyObject *result = PyType_Type.tp_call(type, tuple, nullptr);
-        Py_DECREF(tuple);
-        return result;
+        return guard([&] {
+            Owned tuple = Owned::check(PyTuple_New(nargs));
+            for (Py_ssize_t n = 0; n < nargs; ++n)
+                PyTuple_SET_ITEM(tuple.get(), n, Py_NewRef(args[n]));
+            return Owned::check(PyType_Type.tp_call(type, tuple.get(), nullptr));
+        });
     }
     PyObject *self = ZelVar_new(reinterpret_cast<PyTypeObject *>(type), nullptr, nullptr);
     if (self != nullptr)
