@@ -1,0 +1,72 @@
+// Positional arguments of module functions and methods, converted as scripts pass them.
+//
+// An integer argument takes what the runtime's old integer formats took:
+//     int_arg(x) == int(x)  for an int, a float (truncated toward zero) or any object with an
+//                           integer conversion (ZelVar, records); a ZelVar gives its first cell
+// Text is not a number (TypeError); NaN raises ValueError; an infinity or a value outside the
+// C type raises OverflowError. Every message names the function and the argument:
+//     parse_args(args, {"fill_translucent", {"surface", "x1", ...}}, surface, x1, ...);
+// The output's type picks the conversion: PyObject * (borrowed, unconverted), int, long,
+// uint32_t (an unsigned bit mask: the low 32 bits of the integer, never out of range),
+// float and double (anything with a float conversion).
+#pragma once
+
+#include "module/pyref.h"
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+
+namespace qv {
+
+// The name of a function and of its positional parameters, in order. `required` of them
+// must be given; the rest are optional and leave their outputs untouched when absent.
+struct ArgSpec {
+    const char *function;
+    std::initializer_list<const char *> names;
+    size_t required = names.size();
+
+    const char *name(size_t i) const { return names.begin()[i]; }
+};
+
+// int(o) as a C integer within [min, max], with the errors above naming argument `i`.
+long long int_arg(PyObject *o, const ArgSpec &spec, size_t i, long long min, long long max);
+// The low 32 bits of int(o).
+uint32_t mask_arg(PyObject *o, const ArgSpec &spec, size_t i);
+// float(o); TypeError naming the argument for text and objects without a float conversion.
+double double_arg(PyObject *o, const ArgSpec &spec, size_t i);
+
+inline void convert_arg(PyObject *o, const ArgSpec &, size_t, PyObject *&out) {
+    out = o;
+}
+inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, int &out) {
+    out = int(int_arg(o, spec, i, INT_MIN, INT_MAX));
+}
+inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, long &out) {
+    out = long(int_arg(o, spec, i, LONG_MIN, LONG_MAX));
+}
+inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, uint32_t &out) {
+    out = mask_arg(o, spec, i);
+}
+inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, double &out) {
+    out = double_arg(o, spec, i);
+}
+inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, float &out) {
+    out = float(double_arg(o, spec, i));
+}
+
+// TypeError unless `given` lies within what `spec` accepts.
+void check_arg_count(const ArgSpec &spec, Py_ssize_t given);
+
+// Converts the positional arguments of `args` (a tuple) into `out...`, one per name of
+// `spec`; throws with the error set on the first argument that fails. Initialise every
+// output: optional ones keep their value when absent.
+template <class... Out>
+void parse_args(PyObject *args, const ArgSpec &spec, Out &...out) {
+    const Py_ssize_t given = PyTuple_GET_SIZE(args);
+    check_arg_count(spec, given);
+    size_t i = 0;
+    ((i < size_t(given) ? convert_arg(PyTuple_GET_ITEM(args, i), spec, i, out) : void(), ++i), ...);
+}
+
+} // namespace qv
