@@ -1,6 +1,8 @@
 """Test harness: a headless 640 x 480 32-bit display, the host stand-in registered before
 quorvel is imported, and quorvel imported from the build tree."""
+import copy
 import os
+import pickle
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -39,6 +41,12 @@ def host():
     """The host wiring, restored after a test that rebinds it."""
     yield zelapi
     zelapi.boot(SCREEN)
+
+
+# Every way a value is saved or copied: pickle at each protocol, copy.copy, copy.deepcopy.
+ROUND_TRIPS = ([pytest.param(lambda o, p=p: pickle.loads(pickle.dumps(o, p)), id=f"pickle{p}")
+                for p in range(pickle.HIGHEST_PROTOCOL + 1)]
+               + [pytest.param(copy.copy, id="copy"), pytest.param(copy.deepcopy, id="deepcopy")])
 
 
 def run_python(code, **env):

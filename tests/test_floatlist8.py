@@ -6,6 +6,7 @@ import pickle
 import pytest
 
 import quorvel
+from conftest import ROUND_TRIPS
 
 VALUES = [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0]
 
@@ -167,6 +168,15 @@ def test_pickle_round_trip_is_exact(protocol):
     assert math.copysign(1, loaded[4]) == -1.0
 
 
+@pytest.mark.parametrize("round_trip", ROUND_TRIPS)
+def test_saved_list_is_a_list_of_its_own(round_trip):
+    fl = floatlist()
+    loaded = round_trip(fl)
+    assert type(loaded) is quorvel.Floatlist8 and loaded is not fl and list(loaded) == VALUES
+    loaded[1] = -1.0
+    assert fl[1] == 2.0
+
+
 def test_setstate_takes_numbers_of_any_kind():
     fl = quorvel.Floatlist8()
     assert fl.__setstate__([1, 2.5, True, 4, 5, 6, 7, 8]) is None
@@ -190,3 +200,22 @@ def test_beancounter():
     assert hash(counter) == hash(counter)  # a plain object, usable as a key
     with pytest.raises(TypeError):
         counter + 1
+
+
+@pytest.mark.parametrize("round_trip", ROUND_TRIPS)
+def test_saved_counter_keeps_its_count(round_trip):
+    counter = quorvel.Beancounter()
+    assert counter.__setstate__((5,)) is None
+    loaded = round_trip(counter)
+    assert type(loaded) is quorvel.Beancounter and loaded is not counter and int(loaded) == 5
+
+
+@pytest.mark.parametrize("state, error", [
+    (None, TypeError), ((), ValueError), ((1, 2), ValueError), (("1",), TypeError),
+    ((2**31,), OverflowError)])
+def test_bad_counter_states_change_nothing(state, error):
+    counter = quorvel.Beancounter()
+    counter.__setstate__([3])
+    with pytest.raises(error):
+        counter.__setstate__(state)
+    assert int(counter) == 3

@@ -1,5 +1,6 @@
 """ZelVar: cells, subscripts and growth, delegated operations, collector support, and the
 number protocol, truth and comparisons on the first cell's value."""
+import copy
 import ctypes
 import gc
 import operator
@@ -12,6 +13,7 @@ import weakref
 
 import pytest
 
+from conftest import ROUND_TRIPS, run_python
 from quorvel import ZelVar
 
 POINTER = struct.calcsize("P")
@@ -372,8 +374,113 @@ def test_text_and_default_representation():
     assert repr(ZelVar(5)).startswith("<py_quorvel.ZelVar object at ")
 
 
-def test_pickling_hooks_are_the_first_values():
-    assert pickle.loads(pickle.dumps(ZelVar(5))) == 5
+# -- saving and copying -----------------------------------------------------------------------
+
+def saved_game():
+    """A 4 x 3 variable with values of several kinds and empty cells among them."""
+    v = ZelVar(5)
+    v[3] = [1, 2]
+    v[1, 2] = "wall"
+    v[2, 1] = 2.5
+    v[0, 1] = None
+    return v
+
+
+@pytest.mark.parametrize("round_trip", ROUND_TRIPS)
+def test_saved_variable_keeps_every_cell_and_both_extents(round_trip):
+    v = saved_game()
+    before = cells(v)
+    assert before.count(EMPTY) == 7
+    r = round_trip(v)
+    assert type(r) is ZelVar and r is not v
+    assert extents(r) == (4, 3) and cells(r) == before
+    assert cells(v) == before  # saving reads no cell into a stored 0
+    r[1, 2] = "door"
+    assert v[1, 2] == "wall"
+
+
+@pytest.mark.parametrize("round_trip", ROUND_TRIPS)
+def test_saved_variable_with_an_empty_first_cell(round_trip):
+    for v in (empty_variable(), cleared_variable()):
+        r = round_trip(v)
+        assert type(r) is ZelVar and extents(r) == (1, 1) and cells(r) == [EMPTY]
+        assert r[0] == 0
+
+
+def test_copy_shares_the_values_and_deepcopy_copies_them():
+    v = saved_game()
+    assert copy.copy(v)[3] is v[3]
+    deep = copy.deepcopy(v)
+    assert deep[3] == [1, 2] and deep[3] is not v[3]
+
+
+@pytest.mark.parametrize("round_trip", [lambda v: pickle.loads(pickle.dumps(v)), copy.deepcopy])
+def test_saved_variable_referring_to_itself(round_trip):
+    v = ZelVar(1)
+    v[2] = [v, "x"]
+    r = round_trip(v)
+    assert r is not v and r[2][0] is r and r[2][1] == "x"
+    holder = round_trip([v])
+    assert holder[0][2][0] is holder[0]
+
+
+def test_saved_variable_loads_in_a_fresh_process():
+    data = pickle.dumps(saved_game())
+    code = ("import pickle, zel6, zelapi, quorvel\n"
+            f"v = pickle.loads({data!r})\n"
+            "print(type(v) is quorvel.ZelVar, v.__reduce__()[2])\n")
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split("\n")[-2] == (
+        "True (4, 3, {0: 5, 3: [1, 2], 4: None, 6: 2.5, 9: 'wall'})")
+
+
+class _OwnHooks:
+    """A value whose own pickling and copying hooks would answer if the variable delegated them."""
+
+    def __reduce_ex__(self, protocol):
+        return (str, ("first value's",))
+
+    def __deepcopy__(self, memo):
+        return "first value's"
+
+    def __copy__(self):
+        return "first value's"
+
+
+@pytest.mark.parametrize("round_trip", ROUND_TRIPS)
+def test_pickling_hooks_are_the_variables_own(round_trip):
+    v = ZelVar(_OwnHooks())
+    v[1] = 7
+    r = round_trip(v)
+    assert type(r) is ZelVar and extents(r) == (2, 1) and r[1] == 7
+    assert ZelVar("text").upper() == "TEXT"  # other attributes are still the first value's
+
+
+def _state():
+    return (2, 2, {0: "a", 3: "b"})
+
+
+@pytest.mark.parametrize("state, error", [
+    (None, TypeError), ((2, 2), ValueError), ((2, 2, {}, 0), ValueError),
+    (("2", 2, {}), TypeError), ((2, 2.0, {}), TypeError), ((0, 2, {}), ValueError),
+    ((2, -1, {}), ValueError), ((2**31, 1, {}), ValueError), ((2**70, 1, {}), ValueError),
+    ((2**30, 2**30, {}), ValueError), ((2, 2, [1, 2]), TypeError),
+    ((2, 2, {4: 1}), ValueError), ((2, 2, {-1: 1}), ValueError), ((2, 2, {2**70: 1}), ValueError),
+    ((2, 2, {"0": 1}), TypeError), ((2, 2, {0.0: 1}), TypeError),
+    ((2, 2, {0: 1, 1: ZelVar(3)}), TypeError)])
+def test_malformed_state_changes_nothing(state, error):
+    v = saved_game()
+    before = cells(v)
+    with pytest.raises(error):
+        v.__setstate__(state)
+    assert extents(v) == (4, 3) and cells(v) == before
+
+
+def test_setstate_replaces_every_cell():
+    v = saved_game()
+    assert v.__setstate__([3, 1, {2: "c"}]) is None
+    assert extents(v) == (3, 1) and cells(v) == [EMPTY, EMPTY, "c"]
 
 
 def test_empty_first_cell_stands_for_zero():

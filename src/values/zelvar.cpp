@@ -14,8 +14,10 @@
 
 #include "module/convert.h"
 #include "module/types.h"
+#include "records/common.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace qv;
 
@@ -374,7 +376,22 @@ PyObject *ZelVar_str(PyObject *self) {
     return PyObject_Str(first_value(self).get());
 }
 
+// The hooks that pickle and copy look up on the object are the variable's own: delegated,
+// they would be the first value's, and a saved or copied array would come back as that value.
+bool is_own_hook(PyObject *name) {
+    if (!PyUnicode_Check(name) || PyUnicode_GET_LENGTH(name) < 8 ||
+        PyUnicode_READ_CHAR(name, 0) != '_')
+        return false;
+    for (const char *hook :
+         {"__reduce_ex__", "__reduce__", "__setstate__", "__copy__", "__deepcopy__"})
+        if (PyUnicode_CompareWithASCIIString(name, hook) == 0)
+            return true;
+    return false;
+}
+
 PyObject *ZelVar_getattro(PyObject *self, PyObject *name) {
+    if (is_own_hook(name))
+        return PyObject_GenericGetAttr(self, name);
     return PyObject_GetAttr(first_value(self).get(), name);
 }
 
@@ -473,9 +490,117 @@ PyObject *ZelVar_sizeof(PyObject *self, PyObject *) {
                               cell_count(as_zelvar(self)) * Py_ssize_t(sizeof(PyObject *)));
 }
 
+// -- pickling and copying ---------------------------------------------------------------------
+//
+//   v.__reduce__() == (quorvel._empty_ZelVar, (), (arraylen, array2Dlen, {position: value}))
+//
+// The state lists the non-empty cells only, so empty cells stay empty. pickle, copy.copy and
+// copy.deepcopy make the variable first and fill it through __setstate__ afterwards, so a
+// value that refers back to the variable (a list holding it) is restored as well.
+
+PyObject *empty_zelvar_fn = nullptr; // quorvel._empty_ZelVar, held for the process
+
+PyObject *ZelVar_reduce(PyObject *self, PyObject *) {
+    return guard([&] {
+        ZelVar_Object *v = as_zelvar(self);
+        // Taken before any Python allocation, which may run code that rewrites the variable.
+        const int32_t a = v->members != nullptr ? v->arraylen : 1;
+        const int32_t b = v->members != nullptr ? v->array2Dlen : 1;
+        std::vector<Owned> snapshot;
+        snapshot.reserve(size_t(cell_count(v)));
+        for (Py_ssize_t p = 0; p < cell_count(v); ++p)
+            snapshot.push_back(Owned::ref(v->members[p]));
+        Owned filled = Owned::check(PyDict_New());
+        for (size_t p = 0; p < snapshot.size(); ++p) {
+            if (!snapshot[p])
+                continue;
+            Owned key = Owned::check(PyLong_FromSize_t(p));
+            check(PyDict_SetItem(filled.get(), key.get(), snapshot[p].get()));
+        }
+        return Owned::check(Py_BuildValue("O()(iiO)", empty_zelvar_fn, a, b, filled.get()));
+    });
+}
+
+// An extent of a saved state: an int from 1 to MAX_EXTENT.
+long state_extent(PyObject *state, Py_ssize_t i) {
+    PyObject *item = PyTuple_GET_ITEM(state, i);
+    QV_REQUIRE(PyLong_Check(item), PyExc_TypeError,
+               "ZelVar state item %zd must be an int extent, not %.200s", i, type_name(item));
+    long extent = PyLong_AsLong(item);
+    if (extent == -1 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError))
+            throw_error();
+        PyErr_Clear();
+    }
+    QV_REQUIRE(extent >= 1 && extent <= MAX_EXTENT, PyExc_ValueError,
+               "ZelVar state item %zd must be an extent from 1 to %ld, not %R", i, MAX_EXTENT,
+               item);
+    return extent;
+}
+
+// Refills the variable from (arraylen, array2Dlen, {position: value}). The whole state is
+// checked first: a malformed one raises TypeError or ValueError and changes nothing. The old
+// values are released last, when the variable holds the new cells.
+PyObject *ZelVar_setstate(PyObject *self, PyObject *arg) {
+    return guard([&] {
+        Owned state = checked_state(arg, 3, "ZelVar");
+        const long a = state_extent(state.get(), 0), b = state_extent(state.get(), 1);
+        QV_REQUIRE(a * b <= MAX_CELLS, PyExc_ValueError,
+                   "ZelVar state of %ld x %ld cells has more than %ld cells", a, b, MAX_CELLS);
+        const Py_ssize_t count = a * b;
+        PyObject *filled = PyTuple_GET_ITEM(state.get(), 2);
+        QV_REQUIRE(PyDict_Check(filled), PyExc_TypeError,
+                   "ZelVar state item 2 must be a dict of cells, not %.200s", type_name(filled));
+        // Exact ints and type checks run no Python code, so the dict stays as it is.
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        while (PyDict_Next(filled, &pos, &key, &value)) {
+            QV_REQUIRE(PyLong_CheckExact(key), PyExc_TypeError,
+                       "ZelVar state cell positions must be ints, not %.200s", type_name(key));
+            const Py_ssize_t p = PyLong_AsSsize_t(key);
+            if (p == -1 && PyErr_Occurred())
+                PyErr_Clear();
+            QV_REQUIRE(p >= 0 && p < count, PyExc_ValueError,
+                       "ZelVar state cell position %R is outside %ld x %ld cells", key, a, b);
+            QV_REQUIRE(!is_zelvar(value), PyExc_TypeError, "ZelVar state cell %R holds a ZelVar",
+                       key);
+        }
+        auto *block = static_cast<PyObject **>(PyMem_Calloc(size_t(count), sizeof(PyObject *)));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        pos = 0;
+        while (PyDict_Next(filled, &pos, &key, &value))
+            block[PyLong_AsSsize_t(key)] = Py_NewRef(value);
+        ZelVar_Object *v = as_zelvar(self);
+        CellBlock old = detach_cells(v);
+        v->members = block;
+        v->arraylen = int32_t(a);
+        v->array2Dlen = int32_t(b);
+        release_cells(old);
+        return Owned::none();
+    });
+}
+
+PyObject *empty_zelvar(PyObject *, PyObject *) {
+    return ZelVar_new(&ZelVar_Type, nullptr, nullptr);
+}
+
+PyMethodDef ZelVar_module_functions[] = {
+    {"_empty_ZelVar", empty_zelvar, METH_NOARGS,
+     "_empty_ZelVar()\n--\n\nA ZelVar of one empty cell, as unpickling makes it before "
+     "__setstate__."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyMethodDef ZelVar_methods[] = {
     {"__sizeof__", ZelVar_sizeof, METH_NOARGS,
      "Size of the variable in bytes, its cell block included."},
+    {"__reduce__", ZelVar_reduce, METH_NOARGS,
+     "__reduce__($self, /)\n--\n\n(quorvel._empty_ZelVar, (), (arraylen, array2Dlen, "
+     "{position: value})): every non-empty cell and both extents."},
+    {"__setstate__", ZelVar_setstate, METH_O,
+     "__setstate__($self, state, /)\n--\n\nRefill the variable from the state that "
+     "__reduce__ gives."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -529,6 +654,11 @@ PyTypeObject ZelVar_Type = {
 
 int add_ZelVar(PyObject *module) {
     if (zelvar_zero == nullptr && (zelvar_zero = PyLong_FromLong(0)) == nullptr)
+        return -1;
+    if (PyModule_AddFunctions(module, ZelVar_module_functions) < 0)
+        return -1;
+    if (empty_zelvar_fn == nullptr &&
+        (empty_zelvar_fn = PyObject_GetAttrString(module, "_empty_ZelVar")) == nullptr)
         return -1;
     return add_type(module, &ZelVar_Type, "ZelVar");
 }
