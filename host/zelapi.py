@@ -106,8 +106,8 @@ class py_ParticleSystem:
 
 # -- drawing --------------------------------------------------------------------------------
 
-# Transformed images kept per sprite; past this the oldest entry makes room, so a sprite
-# that turns through every angle at many scales does not grow its cache without end.
+# Transformed images kept per sprite; past this the least recently drawn one makes room, so a
+# sprite that turns through every angle at many scales does not grow its cache without end.
 SCALECACHE_LIMIT = 512
 
 
@@ -118,6 +118,8 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     import quorvel
 
     frames = sprite.subimages
+    if not frames:
+        raise IndexError(f"draw_sprite_ext(): sprite {sprite.name!r} has no frames to draw")
     frame = int(subimg) % len(frames)
     fw, fh = frames[frame].get_size()
     w, h = int(fw * xscale), int(fh * yscale)
@@ -131,8 +133,10 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     # must not be drawn from images of the old ones.
     key = (frames[frame], w, h, clockwise, colori, opacity)
     cache = getattr(sprite, "scalecache", None)  # gone after pickling; quorvel makes a new one
-    image = cache.get(key) if cache is not None else None
-    if image is None:
+    image = cache.pop(key, None) if cache is not None else None
+    if image is not None:
+        cache[key] = image  # the dict keeps drawing order: its first key is the least recent
+    else:
         if cache is not None and len(cache) >= SCALECACHE_LIMIT:
             del cache[next(iter(cache))]
         image = quorvel.sprite_scalecache_add(sprite, key, frame, w, h, clockwise, colour, colori,

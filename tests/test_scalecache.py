@@ -270,6 +270,26 @@ def test_draw_cache_stays_bounded_and_keeps_the_newest(screen, monkeypatch):
     assert sorted(key[3] for key in sprite.scalecache) == list(range(12, 20))
 
 
+def test_draw_cache_drops_the_least_recently_drawn(screen, monkeypatch):
+    monkeypatch.setattr(zelapi, "SCALECACHE_LIMIT", 3)
+    sprite = marked_sprite()
+    for angle in (0, 1, 2, 0, 3):  # angle 0 is drawn again before 3 needs room
+        zelapi.draw_sprite_ext(sprite, 0, 50, 50, 1, 1, angle, 0xFFFFFF, 1.0)
+    assert [key[3] for key in sprite.scalecache] == [2, 0, 3]
+    kept = sprite.scalecache[next(k for k in sprite.scalecache if k[3] == 0)]
+    zelapi.draw_sprite_ext(sprite, 0, 50, 50, 1, 1, 0, 0xFFFFFF, 1.0)
+    assert [key[3] for key in sprite.scalecache] == [2, 3, 0]
+    assert sprite.scalecache[next(k for k in sprite.scalecache if k[3] == 0)] is kept
+
+
+@pytest.mark.parametrize("frames", [[], ()])
+def test_draw_of_a_sprite_without_frames_names_it(screen, frames):
+    sprite = quorvel.ZelSprite()
+    sprite.name, sprite.subimages = "spr_ghost", frames
+    with pytest.raises(IndexError, match="'spr_ghost' has no frames"):
+        zelapi.draw_sprite_ext(sprite, 0, 50, 50, 1, 1, 0, 0xFFFFFF, 1.0)
+
+
 def test_draw_of_new_subimages_is_not_served_old_images(screen):
     sprite = marked_sprite()
     zelapi.draw_sprite_ext(sprite, 0, 50, 50, 2, 2, 0, 0xFFFFFF, 1.0)
