@@ -116,6 +116,118 @@ class RoomTileData(_Record):
     layer_depth: int
     locked: int
 
+class InstanceList(list[Any]):
+    """InstanceList"""
+    def append(self, instance: Any, /) -> None:
+        """Add an instance"""
+    def remove(self, instance: Any, /) -> None:
+        """Remove an instance."""
+    def insert(self, index: int, instance: Any, /) -> None:
+        """Insert an instance into the list."""
+    def __reduce__(self) -> tuple[type[InstanceList], tuple[()], tuple[Any, ...]]: ...
+    def __setstate__(self, state: Any, /) -> None: ...
+
+class ZelRoom(_Record):
+    """Zel-compatible backgrounds."""
+    id: int
+    name: Any
+    room_width: int
+    room_height: int
+    snapx: int
+    snapy: int
+    isogrid: int
+    room_speed: int
+    room_persistent: int
+    bgcolor: int
+    draw_bgcolor: int
+    room_caption: Any
+    creation_code: Any
+    bg0: Any
+    bg1: Any
+    bg2: Any
+    bg3: Any
+    bg4: Any
+    bg5: Any
+    bg6: Any
+    bg7: Any
+    view_enabled: int
+    numviews: int
+    view_xview: Floatlist8 | Any
+    view_yview: Floatlist8 | Any
+    view_object: Floatlist8 | Any
+    view_hborder: Floatlist8 | Any
+    view_vborder: Floatlist8 | Any
+    view_wview: Floatlist8 | Any
+    view_hview: Floatlist8 | Any
+    view_xport: Floatlist8 | Any
+    view_yport: Floatlist8 | Any
+    view_wport: Floatlist8 | Any
+    view_hport: Floatlist8 | Any
+    background_index: Floatlist8 | Any
+    instances: Any
+    tiles: Any
+    tile_w: int
+    tile_h: int
+    tile_hsep: int
+    tile_vsep: int
+    tile_hoffset: int
+    tile_voffset: int
+    created: int
+    all_objects: Any
+    drawn_objects: Any
+    deactivated_objects: Any
+    keypressed_objects: Any
+    keyreleased_objects: Any
+    mouse_leftpressed_objects: Any
+    mouse_rightpressed_objects: Any
+    collisioned_objects: Any
+    stepped_objects: Any
+    moving_objects: Any
+    alarmed_objects: Any
+    animated_objects: Any
+    key_objects: Any
+    mouse_objects: Any
+    cached_bg: Any
+    cached_bg_scaled: Any
+    frame_duration: float
+    creation_code_compiled: Any
+    background_x: Floatlist8 | Any
+    background_y: Floatlist8 | Any
+    background_width: Floatlist8 | Any
+    background_height: Floatlist8 | Any
+    background_xscale: Floatlist8 | Any
+    background_yscale: Floatlist8 | Any
+    background_hspeed: Floatlist8 | Any
+    background_vspeed: Floatlist8 | Any
+    background_blend: Floatlist8 | Any
+    background_alpha: Floatlist8 | Any
+    background_htiled: Floatlist8 | Any
+    background_vtiled: Floatlist8 | Any
+    background_visible: Floatlist8 | Any
+    view_visible: Floatlist8 | Any
+    view_current: int
+    initial_view_data: Any
+    __hash__: None  # type: ignore[assignment]
+    def __reduce__(self, *args: Any) -> tuple[type[ZelRoom], tuple[()], tuple[tuple[str, Any], ...]]: ...
+    def Compile(self, /, *args: Any) -> Any: ...
+    def Create(self, /, *args: Any) -> Any: ...
+    def InitializeBackgrounds(self, /, *args: Any) -> Any: ...
+    def AddInstance(self, instance: Any, /) -> Any: ...
+    def AddDrawnInstance(self, instance: Any, /) -> Any: ...
+    def ResortDrawnObjects(self, /, *args: Any) -> Any: ...
+    def SetBackgroundIndex(self, num: Any, bg: Any, /) -> Any: ...
+    def StepAlarms(self) -> Any: ...
+    def MoveInstances(self) -> Any: ...
+    def HandleCollisions(self) -> Any: ...
+    def StepEvents(self) -> Any: ...
+    def DrawBackgrounds(self, surf: Any, xoff: Any, yoff: Any, /) -> Any: ...
+    def RenderBackground(self) -> Any: ...
+    def Leave(self) -> Any: ...
+    def MouseButtonDown(self, event: Any, /) -> Any: ...
+    def MouseButtonUp(self, event: Any, /) -> Any: ...
+    def HandleKeyrelease(self, event: Any, /) -> Any: ...
+    def HandleKeypress(self, event: Any, /) -> Any: ...
+
 class Floatlist8:
     """A list of 8 floats."""
     def __init__(self, *args: Any, **kwargs: Any) -> None: ...

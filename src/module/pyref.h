@@ -101,6 +101,41 @@ inline void replace_ref(PyObject *&slot, PyObject *value) {
     Py_XDECREF(old);
 }
 
+// The first of several errors, held aside while the work goes on: no call into Python may run
+// with an exception pending. A held error not raised again is released with its holder.
+class HeldError {
+  public:
+    HeldError() = default;
+    HeldError(const HeldError &) = delete;
+    HeldError &operator=(const HeldError &) = delete;
+    ~HeldError() {
+        Py_XDECREF(type_);
+        Py_XDECREF(value_);
+        Py_XDECREF(traceback_);
+    }
+
+    // Takes the pending exception: held if it is the first, else dropped.
+    void hold() {
+        if (type_ != nullptr) {
+            PyErr_Clear();
+            return;
+        }
+        PyErr_Fetch(&type_, &value_, &traceback_);
+    }
+    bool held() const { return type_ != nullptr; }
+    // Sets the held error again and throws; does nothing when none is held.
+    void raise_if_held() {
+        if (type_ == nullptr)
+            return;
+        PyErr_Restore(type_, value_, traceback_);
+        type_ = value_ = traceback_ = nullptr;
+        throw_error();
+    }
+
+  private:
+    PyObject *type_ = nullptr, *value_ = nullptr, *traceback_ = nullptr;
+};
+
 namespace detail {
 inline void set_from_current_exception() {
     try {

@@ -9,6 +9,8 @@
 #include "records/floatlist8.h"
 #include "records/sprite.h"
 #include "records/tile.h"
+#include "rooms/instancelist.h"
+#include "rooms/zelroom.h"
 #include "transforms/transforms.h"
 #include "values/zelvar.h"
 
@@ -129,6 +131,8 @@ const TypeEntry type_entries[] = {
     {add_ZelSprite, "ZelSprite_Type not ready.\n"},
     {add_BackgroundData, "BackgroundData_Type not ready.\n"},
     {add_RoomTileData, "RoomTileData_Type not ready.\n"},
+    {add_InstanceList, nullptr},
+    {add_ZelRoom, "ZelRoom_Type not ready.\n"},
     {add_Floatlist8, "Floatlist8_Type not ready.\n"},
     {add_Beancounter, "Beancounter_Type not ready.\n"},
 };

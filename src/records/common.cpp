@@ -13,6 +13,7 @@
 #include "records/beancounter.h"
 #include "records/floatlist8.h"
 #include "records/tile.h"
+#include "rooms/zelroom.h"
 
 #include <algorithm>
 #include <climits>
@@ -95,7 +96,7 @@ PyObject *Game_Sequence_Index_S(PyObject *record, const char *list_name) {
 namespace {
 
 // The records numbered by an integer value; any two of them compare through it.
-PyTypeObject *const int_valued_types[] = {&BackgroundData_Type, &RoomTileData_Type};
+PyTypeObject *const int_valued_types[] = {&BackgroundData_Type, &RoomTileData_Type, &ZelRoom_Type};
 
 bool is_int_valued(PyObject *o) {
     return std::any_of(std::begin(int_valued_types), std::end(int_valued_types),
@@ -146,15 +147,20 @@ void raise_empty_field(PyObject *record, const char *field) {
     raise(PyExc_AttributeError, "'%.200s' object has no attribute '%s'", type_name(record), field);
 }
 
-Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind) {
+Owned state_items(PyObject *state, const char *kind) {
     QV_REQUIRE(PyList_Check(state) || PyTuple_Check(state), PyExc_TypeError,
                "%s state must be a tuple or list, not %.200s", kind, type_name(state));
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(state);
-    QV_REQUIRE(n == size, PyExc_ValueError, "%s state must have %zd items, not %zd", kind, size, n);
     // A copy of the item array itself: iterating a list or tuple subtype runs its __iter__,
-    // which may yield other items, or fewer than the size just checked.
+    // which may yield other items, or fewer than the size checked.
     return Owned::check(PyList_Check(state) ? PyList_AsTuple(state)
-                                            : PyTuple_GetSlice(state, 0, n));
+                                            : PyTuple_GetSlice(state, 0, PyTuple_GET_SIZE(state)));
+}
+
+Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind) {
+    Owned items = state_items(state, kind);
+    Py_ssize_t n = PyTuple_GET_SIZE(items.get());
+    QV_REQUIRE(n == size, PyExc_ValueError, "%s state must have %zd items, not %zd", kind, size, n);
+    return items;
 }
 
 PyObject *state_number(PyObject *state, Py_ssize_t i, const char *kind) {

@@ -31,10 +31,13 @@ Py_ssize_t game_sequence_position(PyObject *record, const char *list_name);
 // The AttributeError that reading an empty object field of a record raises.
 [[noreturn]] void raise_empty_field(PyObject *record, const char *field);
 
-// A pickled state of `kind` records, checked before any field changes: TypeError unless a
-// list or tuple, ValueError unless it has exactly `size` items. Returns a tuple of its items
-// (read from the item array, as the size was), so they stay put while they are converted (a
-// conversion may run Python code).
+// The items of a pickled state of `kind` records as a new tuple, read from the item array
+// (iterating a list or tuple subtype would run its __iter__), so they stay put while they are
+// converted (a conversion may run Python code). TypeError unless a list or tuple.
+Owned state_items(PyObject *state, const char *kind);
+
+// state_items() of a state that must have exactly `size` items (ValueError otherwise),
+// checked before any field changes.
 Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind);
 
 // Item `i` of a checked state (borrowed), required to be a number: TypeError naming the item.
