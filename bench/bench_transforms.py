@@ -1,5 +1,9 @@
-"""Surface flips against pygame.transform.flip, and a cached draw_sprite_ext against
-building the same transformed image with pygame's transforms every frame."""
+"""Surface flips against pygame.transform.flip, and draw_sprite_ext against the same cache
+written with pygame: on a hit, and on a miss, where the transformed image is built."""
+import contextlib
+import os
+import sys
+
 import pygame
 
 import scene  # noqa: I001  (host modules before quorvel)
@@ -24,27 +28,82 @@ def run(bench, group):
     draw_sprite(bench, group)
 
 
-def pygame_draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
-    """The same drawing without the cache: the frame transformed by pygame every time."""
-    image = sprite.subimages[subimg]
-    w, h = image.get_size()
-    image = pygame.transform.scale(image, (int(abs(w * xscale)), int(abs(h * yscale))))
-    image = pygame.transform.flip(image, xscale < 0, yscale < 0)
-    image = pygame.transform.rotate(image, angle)
-    image.fill(zelapi.color_to_rgb(colour), special_flags=pygame.BLEND_RGB_MULT)
-    image.fill((255, 255, 255, int(alpha * 255)), special_flags=pygame.BLEND_RGBA_MULT)
-    screen = pygame.display.get_surface()
-    screen.blit(image, (int(x - sprite.xorigin * xscale), int(y - sprite.yorigin * yscale)))
+def pygame_transformed(frame, w, h, clockwise, colour, opacity):
+    """The transformed frame built with pygame's transforms: scaled and mirrored, turned
+    counter-clockwise, tinted by multiplying and faded (white and full opacity skip their
+    step: pygame's multiply would take 255 to 254)."""
+    image = pygame.transform.scale(frame, (abs(w), abs(h)))
+    image = pygame.transform.flip(image, w < 0, h < 0)
+    image = pygame.transform.rotate(image, clockwise)
+    if colour & 0xFFFFFF != 0xFFFFFF:
+        image.fill(zelapi.color_to_rgb(colour), special_flags=pygame.BLEND_RGB_MULT)
+    if opacity < 255:
+        image.fill((255, 255, 255, opacity), special_flags=pygame.BLEND_RGBA_MULT)
+    return image
+
+
+def pygame_draw_sprite_ext(cache):
+    """draw_sprite_ext as a runtime without quorvel would write it: the transformed frame kept
+    in a dict under the key the host uses, built with pygame on a miss, drawn with blit."""
+    def draw(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
+        frames = sprite.subimages
+        frame = frames[int(subimg) % len(frames)]
+        fw, fh = frame.get_size()
+        w, h = int(fw * xscale), int(fh * yscale)
+        clockwise = int(angle)
+        screen = pygame.display.get_surface()
+        opacity = min(255, max(0, int(alpha * 255 + 0.5)))
+        key = (frame, w, h, clockwise, screen.map_rgb(zelapi.color_to_rgb(colour)), opacity)
+        image = cache.get(key)
+        if image is None:
+            image = cache[key] = pygame_transformed(frame, w, h, clockwise, colour, opacity)
+        screen.blit(image, (int(x - sprite.xorigin * xscale), int(y - sprite.yorigin * yscale)))
+    return draw
+
+
+def sprite_drawer():
+    """quorvel's own draw_sprite_ext once it draws, else the host's, which draws through
+    quorvel's scale cache; with the subject's name."""
+    probe = quorvel.ZelSprite()
+    probe.subimages = [pygame.Surface((1, 1), pygame.SRCALPHA, 32)]
+    sys.stderr.flush()
+    saved = os.dup(2)  # the refusal's message line is no part of the table
+    try:
+        with open(os.devnull, "w") as devnull, contextlib.redirect_stderr(devnull):
+            os.dup2(devnull.fileno(), 2)
+            quorvel.draw_sprite_ext(probe, 0, -10, -10, 1, 1, 0, 0xFFFFFF, 1.0)
+    except NotImplementedError:
+        return zelapi.draw_sprite_ext, "host draw_sprite_ext"
+    finally:
+        os.dup2(saved, 2)
+        os.close(saved)
+    return quorvel.draw_sprite_ext, "quorvel.draw_sprite_ext"
 
 
 def draw_sprite(bench, group):
+    """A hit against the same dict cache in pygame, and a miss (the image built) against
+    pygame building it."""
     sprite = quorvel.ZelSprite()
     sprite.subimages = [zel6.load_image("ship", 0, (64, 64))]
     sprite.xorigin = sprite.yorigin = 32
+    draw, subject = sprite_drawer()
+    cache = {}
+    pygame_draw = pygame_draw_sprite_ext(cache)
     for name, args in [("mirrored+turned", (1.5, -1.5, 30, 0xFFFFFF, 1.0)),
                        ("tinted+faded", (2.0, 2.0, 45, 0x40C0FF, 0.5))]:
         call = (sprite, 0, 320, 240) + args
-        zelapi.draw_sprite_ext(*call)  # builds the cache entry: the timed calls hit
-        bench.compare(f"draw_sprite_ext {name}", "cached (hit)", "pygame transforms",
-                      lambda: zelapi.draw_sprite_ext(*call), lambda: pygame_draw_sprite_ext(*call),
-                      group=group)
+        draw(*call)  # builds both cache entries: the timed calls hit
+        pygame_draw(*call)
+        bench.compare(f"draw_sprite_ext {name} hit", subject, "pygame dict cache",
+                      lambda: draw(*call), lambda: pygame_draw(*call), group=group)
+
+        def miss():
+            sprite.scalecache.clear()
+            draw(*call)
+
+        def pygame_miss():
+            cache.clear()
+            pygame_draw(*call)
+
+        bench.compare(f"draw_sprite_ext {name} miss", f"{subject} (miss)", "pygame dict cache (miss)",
+                      miss, pygame_miss, group=group)

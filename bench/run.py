@@ -1,9 +1,14 @@
 """Runs the benchmark groups (bench/bench_<group>.py, each with run(bench, group)) and writes
-out/bench.json. `--only GROUP[,GROUP]` runs the named groups alone."""
+out/bench.json, with what the numbers were measured on in out/bench-meta.json.
+`--only GROUP[,GROUP]` runs the named groups alone."""
 import argparse
+import datetime
 import glob
 import importlib
+import json
 import os
+import platform
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -11,7 +16,55 @@ sys.path.insert(0, HERE)
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
 
-from harness import Bench  # noqa: E402
+from harness import OUT, Bench  # noqa: E402
+
+
+def git(*args):
+    """Output of a git command in the checkout, None outside one."""
+    try:
+        done = subprocess.run(["git", "-C", HERE, *args], capture_output=True, text=True, timeout=30)
+    except OSError:
+        return None
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or platform.machine()
+
+
+def measured_on(groups):
+    """The commit, SIMD level and machine behind a run."""
+    import pygame
+    import scene  # noqa: F401  (host modules before quorvel)
+    import quorvel
+
+    status = git("status", "--porcelain", "--untracked-files=no")
+    return {
+        "commit": git("rev-parse", "HEAD"),
+        "dirty": None if status is None else bool(status),
+        "simd_level": quorvel._simd_level(),
+        "cpu_model": cpu_model(),
+        "cpu_count": os.cpu_count(),
+        "python": platform.python_version(),
+        "pygame": pygame.version.ver,
+        "sdl": ".".join(map(str, pygame.get_sdl_version())),
+        "groups": groups,
+        "started": datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"),
+    }
+
+
+def write_meta(meta, path=os.path.join(OUT, "bench-meta.json")):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(meta, f, indent=2)
+    return path
 
 
 def main():
@@ -25,10 +78,11 @@ def main():
     if unknown:
         sys.exit(f"unknown group(s) {', '.join(sorted(unknown))}; have {', '.join(groups)}")
     bench = Bench(repeats=args.repeats)
+    meta = measured_on(wanted or groups)
     for group in wanted or groups:
         bench.header(group)
         importlib.import_module("bench_" + group).run(bench, group)
-    print(f"\nwrote {bench.write()}")
+    print(f"\nwrote {bench.write()} and {write_meta(meta)}")
 
 
 if __name__ == "__main__":
