@@ -326,7 +326,7 @@ def test_rectangle_color_gradient_outline(screen):
 
 def test_rectangle_color_horizontal_gradient_over_visible_width(screen):
     left, right = 0xFFFFFF, 0x000000
-    quorvel.fast_draw_rectangle_color(630, 0, 700, 3, left, right, 0x1, 0x2, 1.0, 0)
+    quorvel.fast_draw_rectangle_color(630, 0, 700, 3, left, right, right, left, 1.0, 0)
     got = display_words()
     step, pos, expected = F32(1.0 / 10), F32(1.0), []
     for _ in range(10):
@@ -337,15 +337,126 @@ def test_rectangle_color_horizontal_gradient_over_visible_width(screen):
     assert (got[3] == 0).all()
 
 
-def test_rectangle_color_messages(screen, capfd):
-    quorvel.fast_draw_rectangle_color(0, 0, 10, 10, 1, 1, 2, 2, 0.5, 1)
-    quorvel.fast_draw_rectangle_color(0, 0, 10, 10, 1, 2, 3, 4, 0.5, 0)
-    quorvel.fast_draw_rectangle_color(0, 0, 10, 10, 1, 2, 3, 4, 1.0, 1)
-    out = capfd.readouterr().out
-    assert out == ("BUG: need to draw translucent outline vgrad.\n"
-                   "Horizontal gradient, complex gradient, or no gradient. 127/0\n"
-                   "Horizontal gradient, complex gradient, or no gradient. 255/1\n")
-    assert (display_words() == 0).all()
+DISPLAY_FORMATS = {
+    "xrgb": (0, (0xFF0000, 0xFF00, 0xFF, 0)),
+    "argb": (pygame.SRCALPHA, (0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
+    "xbgr": (0, (0xFF, 0xFF00, 0xFF0000, 0)),
+}
+
+
+@pytest.fixture(params=list(DISPLAY_FORMATS))
+def small_display(request, screen):
+    """A 64 x 48 display of random pixels in one of three channel orders."""
+    flags, masks = DISPLAY_FORMATS[request.param]
+    surface = pygame.Surface((64, 48), flags, 32, masks)
+    quorvel.set_SDL_screen(surface)
+    return surface
+
+
+def mapped(surface, colours):
+    """map_colour over an array of colour values."""
+    unique, inverse = np.unique(colours, return_inverse=True)
+    return np.array([map_colour(surface, int(c)) for c in unique], dtype=np.int64)[inverse].reshape(colours.shape)
+
+
+def rectangle_color_reference(surface, before, rect, corners, alpha, outline):
+    """What fast_draw_rectangle_color should leave on `before`. Gradients: each pixel blends
+    the corners bilinearly, left = blend(tl, bl, wy), right = blend(tr, br, wy), colour =
+    blend(left, right, wx), with wy stepping over the full height from y1 and wx over the
+    visible width from x1. Outlines: the frame written top row, bottom row, then the side
+    columns (from row y1 + 1), later writes winning, sides outside the display left out."""
+    x1, x2 = sorted(rect[0::2])
+    y1, y2 = sorted(rect[1::2])
+    tl, tr, br, bl = corners
+    h, w = before.shape
+    a = int(F32(F32(alpha) * F32(255.0)))
+    top, bottom, left, right = max(y1, 0), min(y2, h), max(x1, 0), min(x2, w)
+    if top >= bottom or left >= right:
+        return before
+    if tl == tr == br == bl:
+        if a < 255:
+            return blend_rect_reference(before, x1, y1, x2, y2, tl, a)
+        out = before.copy()
+        out[top:bottom, left:right] = tl
+        return out
+    wy = np.array(row_weights(y1, y2, bottom - y1), dtype=np.int64)[top - y1:, None]
+    wx = np.array(row_weights(x1, right, right - x1), dtype=np.int64)[None, left - x1:]
+    colours = np.full((h, w), -1, dtype=np.int64)
+    if not outline:
+        colours[top:bottom, left:right] = blend(blend(tl, bl, wy), blend(tr, br, wy), wx)
+    else:
+        if y1 >= 0:
+            colours[y1, left:right] = blend(tl, tr, wx[0])
+        if y2 <= h:
+            colours[y2 - 1, left:right] = blend(bl, br, wx[0])
+        first = max(y1 + 1, top)
+        if first < bottom:
+            side = np.array(row_weights(y1, y2, bottom - y1 - 1), dtype=np.int64)[first - y1 - 1:]
+            if x1 >= 0:
+                colours[first:bottom, x1] = blend(tl, bl, side)
+            if x2 <= w:
+                colours[first:bottom, x2 - 1] = blend(tr, br, side)
+    drawn = colours >= 0
+    pixels = mapped(surface, colours[drawn])
+    out = before.astype(np.int64)
+    if a == 255:
+        out[drawn] = pixels
+    else:
+        out[drawn] = multalpha(out[drawn], (255 - a) & 0xFF) + multalpha(pixels, a & 0xFF)
+    return out.astype(np.uint32)
+
+
+CORNERS = {  # tl, tr, br, bl
+    "vertical": (0x2040FF, 0x2040FF, 0xFF8000, 0xFF8000),
+    "horizontal": (0x0000FF, 0x30FF00, 0x30FF00, 0x0000FF),
+    "four": (0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF),
+    "one differs": (0x102030, 0x102030, 0x102030, 0xF0E0D0),
+    "top bytes": (0xAB0000FF, 0x1200FF00, 0x00FF0000, 0x7FFFFFFF),
+}
+RECTS = [
+    (5, 4, 40, 30),  # inside
+    (-7, -5, 80, 60),  # beyond all four edges
+    (50, 40, 10, 44),  # corners swapped, past the bottom
+    (3, 9, 4, 30),  # one column
+    (2, 7, 60, 8),  # one row
+    (62, 46, 70, 50),  # a 2 x 2 corner past the right and bottom
+    (-20, 10, 1, 12),  # one visible column past the left
+]
+
+
+@pytest.mark.parametrize("corners", list(CORNERS))
+@pytest.mark.parametrize("alpha", [1.0, 0.5, 1.5])
+@pytest.mark.parametrize("outline", [0, 1])
+def test_rectangle_color_matches_reference(level, small_display, capfd, corners, alpha, outline):
+    for i, rect in enumerate(RECTS):
+        put_words(small_display, np.random.default_rng(i).integers(0, 2**32, (48, 64), dtype=np.uint32))
+        before = words(small_display)
+        quorvel.fast_draw_rectangle_color(*rect, *CORNERS[corners], alpha, outline)
+        expected = rectangle_color_reference(small_display, before, rect, CORNERS[corners], alpha, outline)
+        assert np.array_equal(words(small_display), expected), rect
+    assert capfd.readouterr().out == ""
+
+
+def test_rectangle_color_outline_sides_off_the_display(small_display):
+    """The right side (column 99) and the bottom row (99) lie beyond a 64 x 48 display."""
+    put_words(small_display, np.zeros((48, 64), dtype=np.uint32))
+    top, bottom = 0x0000FF, 0xFF0000
+    quorvel.fast_draw_rectangle_color(10, 10, 100, 100, top, top, bottom, bottom, 1.0, 1)
+    lit = words(small_display) != 0
+    assert lit[10, 10:].all() and lit[11:, 10].all()
+    lit[10, 10:] = False
+    lit[11:, 10] = False
+    assert not lit.any()
+
+
+def test_rectangle_color_translucent_outline_blends_each_pixel_once(small_display):
+    put_words(small_display, np.full((48, 64), 0xFFFFFF, dtype=np.uint32))
+    quorvel.fast_draw_rectangle_color(0, 0, 4, 3, 0, 0, 0x010101, 0x010101, 0.5, 1)
+    got = words(small_display) & 0xFFFFFF
+    frame = np.ones((3, 4), dtype=bool)
+    frame[1, 1:3] = False
+    assert (got[:3, :4][frame] == multalpha(0xFFFFFF, 128)).all()  # 127/256 of white, once
+    assert (got[:3, :4][~frame] == 0xFFFFFF).all()
 
 
 def test_rectangle_color_needs_a_display():

@@ -16,6 +16,13 @@ struct Kernels {
     void (*blend_row)(uint32_t *px, size_t n, uint32_t add, uint32_t w);
     // p <- color.
     void (*fill_row)(uint32_t *px, size_t n, uint32_t color);
+    // p <- scale256(p, w) + scale256(src[i], src_w) (32-bit wrap), 0 <= w, src_w <= 256: the
+    // blend of a row of different colours.
+    void (*blend_src_row)(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w);
+    // dst[i] <- blend(left, right, w[i]) | set, 0 <= w[i] <= 256: a row of a gradient between
+    // two colours, `set` the bits to add (the alpha mask of a pixel format).
+    void (*lerp_row)(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
+                     uint32_t set);
     // Scales the alpha byte of each word by a / 256, keeps the colour bits, clears the rest:
     //   alpha_high: p <- (p & colormask) | (((p >> 8) * a) & alphamask)
     //   otherwise:  p <- (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask)

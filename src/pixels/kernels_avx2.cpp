@@ -14,12 +14,18 @@ struct Avx2 {
     static void store(void *p, vec v) { _mm256_storeu_si256(static_cast<vec *>(p), v); }
     static vec zero() { return _mm256_setzero_si256(); }
     static vec set1_32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static vec set1_16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
     static vec set1_64(uint64_t v) { return _mm256_set1_epi64x((long long)v); }
     // unpack and pack work within each 128-bit lane, so the pair restores the pixel order.
     static vec unpacklo8(vec a, vec b) { return _mm256_unpacklo_epi8(a, b); }
     static vec unpackhi8(vec a, vec b) { return _mm256_unpackhi_epi8(a, b); }
+    static vec unpacklo32(vec a, vec b) { return _mm256_unpacklo_epi32(a, b); }
+    static vec unpackhi32(vec a, vec b) { return _mm256_unpackhi_epi32(a, b); }
     static vec packus16(vec a, vec b) { return _mm256_packus_epi16(a, b); }
     static vec mullo16(vec a, vec b) { return _mm256_mullo_epi16(a, b); }
+    static vec add16(vec a, vec b) { return _mm256_add_epi16(a, b); }
+    static vec sub16(vec a, vec b) { return _mm256_sub_epi16(a, b); }
+    static vec srli16_8(vec a) { return _mm256_srli_epi16(a, 8); }
     static vec mulhi16u(vec a, vec b) { return _mm256_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm256_srli_epi32(a, 8); }
     static vec slli32_16(vec a) { return _mm256_slli_epi32(a, 16); }

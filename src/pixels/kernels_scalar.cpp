@@ -16,6 +16,17 @@ void fill_row(uint32_t *px, size_t n, uint32_t color) {
         px[i] = color;
 }
 
+void blend_src_row(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w) {
+    for (size_t i = 0; i < n; ++i)
+        px[i] = scale256(px[i], w) + scale256(src[i], src_w);
+}
+
+void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
+              uint32_t set) {
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = blend(left, right, w[i]) | set;
+}
+
 void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
                     bool alpha_high) {
     if (alpha_high) {
@@ -43,6 +54,8 @@ void add_sat(uint8_t *dst, const uint8_t *src, size_t len) {
 const Kernels kernels_scalar = {
     .blend_row = blend_row,
     .fill_row = fill_row,
+    .blend_src_row = blend_src_row,
+    .lerp_row = lerp_row,
     .translucentify = translucentify,
     .sub_sat = sub_sat,
     .add_sat = add_sat,

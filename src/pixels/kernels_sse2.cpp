@@ -14,11 +14,17 @@ struct Sse2 {
     static void store(void *p, vec v) { _mm_storeu_si128(static_cast<vec *>(p), v); }
     static vec zero() { return _mm_setzero_si128(); }
     static vec set1_32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static vec set1_16(uint16_t v) { return _mm_set1_epi16(short(v)); }
     static vec set1_64(uint64_t v) { return _mm_set1_epi64x((long long)v); }
     static vec unpacklo8(vec a, vec b) { return _mm_unpacklo_epi8(a, b); }
     static vec unpackhi8(vec a, vec b) { return _mm_unpackhi_epi8(a, b); }
+    static vec unpacklo32(vec a, vec b) { return _mm_unpacklo_epi32(a, b); }
+    static vec unpackhi32(vec a, vec b) { return _mm_unpackhi_epi32(a, b); }
     static vec packus16(vec a, vec b) { return _mm_packus_epi16(a, b); }
     static vec mullo16(vec a, vec b) { return _mm_mullo_epi16(a, b); }
+    static vec add16(vec a, vec b) { return _mm_add_epi16(a, b); }
+    static vec sub16(vec a, vec b) { return _mm_sub_epi16(a, b); }
+    static vec srli16_8(vec a) { return _mm_srli_epi16(a, 8); }
     static vec mulhi16u(vec a, vec b) { return _mm_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm_srli_epi32(a, 8); }
     static vec slli32_16(vec a) { return _mm_slli_epi32(a, 16); }

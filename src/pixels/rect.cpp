@@ -5,6 +5,7 @@
 #include "pixels/pixel_math.h"
 
 #include <cstring>
+#include <vector>
 
 namespace qv::px {
 
@@ -80,6 +81,42 @@ void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelM
     }
     for (int y = 1; y < s.h; ++y)
         std::memcpy(row_of(s, y), first, size_t(s.w) * 4);
+}
+
+void column_weights(uint32_t *w, int n, float pos, float step) {
+    for (int i = 0; i < n; ++i) {
+        w[i] = gradient_weight(pos);
+        pos -= step;
+    }
+}
+
+// blend() works on each channel alone, so blending two mapped colours equals mapping their
+// blend, once the alpha bits are set again: one mapping per side per row, none per pixel.
+void corner_gradient(const Span &s, const CornerGradient &g, const ChannelMap &f,
+                     const uint32_t *wx, float pos, float step) {
+    if (s.w <= 0 || s.h <= 0)
+        return;
+    const Kernels &k = kernels();
+    const size_t n = size_t(s.w);
+    const uint32_t a = g.alpha & 0xFFu, keep = (255 - g.alpha) & 0xFFu;
+    std::vector<uint32_t> colours(g.opaque ? 0 : n);
+    uint32_t left = 0, right = 0;
+    for (int y = 0; y < s.h; ++y) {
+        const uint32_t wy = gradient_weight(pos);
+        const uint32_t l = map_rgb(f, blend(g.tl, g.bl, wy)) & 0x00FFFFFFu;
+        const uint32_t r = map_rgb(f, blend(g.tr, g.br, wy)) & 0x00FFFFFFu;
+        if (g.opaque) {
+            k.lerp_row(row_of(s, y), n, l, r, wx, f.amask);
+        } else {
+            // Rows whose sides did not change reuse the colours (all rows of a horizontal
+            // gradient).
+            if (y == 0 || l != left || r != right)
+                k.lerp_row(colours.data(), n, l, r, wx, 0);
+            k.blend_src_row(row_of(s, y), colours.data(), n, a, keep);
+        }
+        left = l, right = r;
+        pos -= step;
+    }
 }
 
 float advance_pos(float pos, float step, int64_t count) {

@@ -66,6 +66,29 @@ void vgradient_fill(const Span &s, uint32_t top, uint32_t bottom, const ChannelM
 void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelMap &f, float pos,
                     float step);
 
+// The column weights of a horizontal gradient: w[i] = trunc(255 * pos) (gradient_weight),
+// pos decreasing by `step` per column from `pos` in the first, accumulated as the rows are.
+void column_weights(uint32_t *w, int n, float pos, float step);
+
+// A rectangle with one colour value per corner, blended bilinearly. For a pixel whose row has
+// weight wy and whose column weight wx, both trunc(255 * pos) as above:
+//     left  = blend(tl, bl, wy),  right = blend(tr, br, wy)
+//     pixel = map_rgb(blend(left, right, wx))
+// so equal top and bottom pairs give the horizontal gradient and equal left and right pairs
+// the vertical one, byte for byte (blend(c, c, w) == c). Opaque: p <- pixel. Translucent,
+// with byte alpha a = alpha & 0xFF as the vertical gradient weighs it:
+//     p <- scale256(p, (255 - alpha) & 0xFF) + scale256(pixel, a)
+struct CornerGradient {
+    uint32_t tl, tr, br, bl;
+    bool opaque;
+    uint32_t alpha;
+};
+
+// Draws `g` over the span: `wx` holds the s.w column weights, the row weight comes from pos,
+// decreasing by `step` per row from `pos` on the first row.
+void corner_gradient(const Span &s, const CornerGradient &g, const ChannelMap &f,
+                     const uint32_t *wx, float pos, float step);
+
 // pos after `count` rows (or columns) of `step`, accumulated in single precision as the
 // drawing loop does; stops early once the sum no longer changes.
 float advance_pos(float pos, float step, int64_t count);

@@ -41,6 +41,49 @@ struct SimdKernels {
             px, n, [&](size_t i) { px[i] = color; }, [&](size_t i) { V::store(px + i, c); });
     }
 
+    // The same blend per pixel with a colour from `src`; both products are taken as in
+    // blend_row and each packed before the 32-bit add, as scale256 + scale256 adds.
+    static void blend_src_row(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w,
+                              uint32_t w) {
+        const vec zero = V::zero();
+        const vec weights = V::set1_64((uint64_t(w) << 32) | (w << 16) | w);
+        const vec src_weights = V::set1_64((uint64_t(src_w) << 32) | (src_w << 16) | src_w);
+        for_row<V::kBytes, kPixels>(
+            px, n, [&](size_t i) { px[i] = scale256(px[i], w) + scale256(src[i], src_w); },
+            [&](size_t i) {
+                vec p = V::load(px + i), c = V::load(src + i);
+                vec plo = V::mulhi16u(V::unpacklo8(zero, p), weights);
+                vec phi = V::mulhi16u(V::unpackhi8(zero, p), weights);
+                vec clo = V::mulhi16u(V::unpacklo8(zero, c), src_weights);
+                vec chi = V::mulhi16u(V::unpackhi8(zero, c), src_weights);
+                V::store(px + i, V::add32(V::packus16(plo, phi), V::packus16(clo, chi)));
+            });
+    }
+
+    // blend() per channel is floor((l * w + r * (256 - w)) / 256), at most 255 * 256, so it
+    // fits 16-bit lanes. The weights of four pixels (32-bit words) are doubled into both
+    // halves of each word and unpacked by 32 bits, which pairs them with the pixels that
+    // unpacking by 8 bits yields, within each 128-bit lane as the pixels are.
+    static void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
+                         uint32_t set) {
+        const vec zero = V::zero();
+        const vec l16 = V::unpacklo8(V::set1_32(left & 0x00FFFFFFu), zero);
+        const vec r16 = V::unpacklo8(V::set1_32(right & 0x00FFFFFFu), zero);
+        const vec full = V::set1_16(256), setv = V::set1_32(set);
+        auto mix = [&](vec w16) {
+            vec sum = V::add16(V::mullo16(l16, w16), V::mullo16(r16, V::sub16(full, w16)));
+            return V::srli16_8(sum);
+        };
+        for_row<V::kBytes, kPixels>(
+            dst, n, [&](size_t i) { dst[i] = blend(left, right, w[i]) | set; },
+            [&](size_t i) {
+                vec wv = V::load(w + i);
+                wv = V::or_(wv, V::slli32_16(wv));
+                vec lo = mix(V::unpacklo32(wv, wv)), hi = mix(V::unpackhi32(wv, wv));
+                V::store(dst + i, V::or_(V::packus16(lo, hi), setv));
+            });
+    }
+
     // x * a for x < 2^24 and a < 256 from 16-bit products: with x = h * 65536 + l,
     // x * a = (h * a) << 16 + l * a, and l * a = lo16(l * a) + hi16(l * a) << 16.
     static vec mul24(vec x, vec a16) {
@@ -93,6 +136,8 @@ struct SimdKernels {
     static constexpr Kernels table = {
         .blend_row = blend_row,
         .fill_row = fill_row,
+        .blend_src_row = blend_src_row,
+        .lerp_row = lerp_row,
         .translucentify = translucentify,
         .sub_sat = sub_sat,
         .add_sat = add_sat,

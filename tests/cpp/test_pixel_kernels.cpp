@@ -150,6 +150,31 @@ TEST_P(KernelTest, FillRow) {
                            });
 }
 
+TEST_P(KernelTest, BlendSrcRow) {
+    for (uint32_t src_w : {0u, 1u, 128u, 255u, 256u, word() % 257}) {
+        const uint32_t w = src_w <= 255 ? 255 - src_w : word() % 257; // and sums beyond 256
+        compare_runs<uint32_t>(*this, *GetParam().k,
+                               [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
+                                   k.blend_src_row(px, src, n, src_w, w);
+                               });
+    }
+}
+
+TEST_P(KernelTest, LerpRow) {
+    std::vector<uint32_t> weights(kMaxLen + 4);
+    for (size_t i = 0; i < weights.size(); ++i)
+        weights[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? 256 : i % 5 == 2 ? 255 : word() % 257;
+    for (uint32_t set : {0u, 0xFF000000u}) {
+        const uint32_t left = word(), right = word();
+        for (size_t start : {0u, 1u, 3u}) {
+            compare_runs<uint32_t>(*this, *GetParam().k,
+                                   [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                                       k.lerp_row(px, n, left, right, weights.data() + start, set);
+                                   });
+        }
+    }
+}
+
 TEST_P(KernelTest, Translucentify) {
     struct Masks {
         uint32_t color, alpha;
@@ -271,6 +296,19 @@ TEST_P(LevelTest, LayeredGradient) {
     compare([&](const Span &s) { gradient_rect(s, g, ChannelMap{16, 8, 0, 0}, 1.0f, 0.25f); });
 }
 
+TEST_P(LevelTest, CornerGradient) {
+    for (bool opaque : {true, false}) {
+        for (uint32_t alpha : {0u, 77u, 255u, 382u}) {
+            compare([&](const Span &s) {
+                std::vector<uint32_t> wx(size_t(s.w) + 1);
+                column_weights(wx.data(), s.w, 1.0f, 1.0f / float(s.w + 1));
+                const CornerGradient g{0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, opaque, alpha};
+                corner_gradient(s, g, ChannelMap{16, 8, 0, 0xFF000000u}, wx.data(), 0.9f, 0.3f);
+            });
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Values(SimdLevel::sse2, SimdLevel::avx2),
                          [](const auto &info) { return std::string(simd_level_name(info.param)); });
 
@@ -283,6 +321,34 @@ TEST(Gradient, RowWeights) {
         const uint32_t c = blend(0xFFFFFF, 0, uint32_t(255 - 64 * y));
         EXPECT_EQ(px[size_t(y)], multalpha(c, 255)) << "row " << y;
     }
+}
+
+// Each pixel against the four-corner formula written out; equal pairs reduce to the vertical
+// and horizontal gradients.
+TEST(Gradient, CornerFormula) {
+    const ChannelMap f{16, 8, 0, 0xFF000000u};
+    const uint32_t wx[3] = {255, 128, 3};
+    const CornerGradient g{0x102030, 0xF0E0D0, 0x00FF00, 0x7F007F, true, 255};
+    std::vector<uint32_t> px(6, 0);
+    corner_gradient(Span{px.data(), 12, 3, 2}, g, f, wx, 1.0f, 0.5f);
+    for (int y = 0; y < 2; ++y) {
+        const uint32_t wy = y == 0 ? 255 : 127;
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t want =
+                map_rgb(f, blend(blend(g.tl, g.bl, wy), blend(g.tr, g.br, wy), wx[x]));
+            EXPECT_EQ(px[size_t(y * 3 + x)], want) << "x " << x << ", y " << y;
+        }
+    }
+    std::vector<uint32_t> vertical(6), horizontal(6);
+    corner_gradient(Span{vertical.data(), 12, 3, 2}, {5, 5, 9, 9, true, 255}, f, wx, 1.0f, 0.5f);
+    vgradient_fill(Span{px.data(), 12, 3, 2}, 5, 9, f, 1.0f, 0.5f);
+    EXPECT_EQ(vertical, px);
+    uint32_t columns[3];
+    column_weights(columns, 3, 1.0f, 0.5f);
+    corner_gradient(Span{horizontal.data(), 12, 3, 2}, {5, 9, 9, 5, true, 255}, f, columns, 1.0f,
+                    0.5f);
+    hgradient_fill(Span{px.data(), 12, 3, 2}, 5, 9, f, 1.0f, 0.5f);
+    EXPECT_EQ(horizontal, px);
 }
 
 TEST(Gradient, AdvancePosMatchesTheRowLoop) {
