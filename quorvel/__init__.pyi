@@ -321,3 +321,67 @@ def sprite_scalecache_add(
     spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any,
     colori: int, alpha: int, flatten: int, /
 ) -> pygame.Surface: ...
+
+class _ParticleType:
+    """A particle type handle (a capsule named "quorvel.part_type")."""
+
+class _Particle:
+    """A particle handle (a capsule named "quorvel.particle")."""
+
+def part_type_create(*args: Any) -> _ParticleType:
+    """C implementation of part_type_create."""
+def part_type_size(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
+    """Set min/max/incr/wiggle for particle size."""
+def part_type_speed(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
+    """Set min/max/incr/wiggle por particle speed."""
+def part_type_direction(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
+    """Set the direction min/max/incr/wiggle."""
+def part_type_orientation(
+    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, relative: float, /
+) -> None:
+    """Set the orientation min/max/incr/wiggle/relativity for this particle type."""
+def part_type_life(handle: _ParticleType | ZelVar, min: float, max: float, /) -> None:
+    """Set the particle minimum and maximum lifespan in frames."""
+def part_type_gravity(handle: _ParticleType | ZelVar, amount: float, direction: float, /) -> None:
+    """Set the gravity strength and angle."""
+def part_type_scale(handle: _ParticleType | ZelVar, xscale: float, yscale: float, /) -> None:
+    """Set the x and y scale factors for the particle type."""
+def part_type_alpha2(handle: _ParticleType | ZelVar, start: float, end: float, /) -> None:
+    """Set start and end alphas, linear interpolation."""
+def part_type_alpha3(handle: _ParticleType | ZelVar, start: float, half: float, end: float, /) -> None:
+    """Set start/half/end alphas."""
+def part_type_color3(handle: _ParticleType | ZelVar, start: int, half: int, end: int, /) -> None:
+    """Lowlevel color3 implementation.  Expects ints."""
+def part_type_blend(handle: _ParticleType | ZelVar, mode: float, /) -> None:
+    """Set particle blend mode flag."""
+def part_type_shape(handle: _ParticleType | ZelVar, surface: pygame.Surface, /) -> None:
+    """Set the shape of a particle type."""
+def part_type_sprite(
+    handle: _ParticleType | ZelVar, sprite: Any, animate: float, stretch: float, random: float, /
+) -> None:
+    """Set particle type to use a sprite/animated/stretched/random"""
+def CParticle_type_cache_clear(handle: _ParticleType | ZelVar, /) -> None:
+    """Remove cache of prerendered particle surfaces for this type."""
+def CParticle_new(handle: _ParticleType | ZelVar, x: float, y: float, /) -> _Particle:
+    """Create a new particle."""
+def CParticle_new_size_color(
+    handle: _ParticleType | ZelVar, x: float, y: float, size: float, color: int, /
+) -> _Particle:
+    """Create a new particle of a given size and color."""
+def CParticle_step(particle: _Particle, /) -> int:
+    """Per-particle step function."""
+def CParticle_dec_ttl(particle: _Particle, /) -> int:
+    """Decrement the particle TTL and return the new value."""
+def CParticle_dec_ttl_and_render(particle: _Particle, dx: int, dy: int, /) -> int:
+    """Decrement the particle TTL and render if the particle still should exist."""
+def CParticle_attach_beancounter(particle: _Particle, counter: Beancounter, /) -> None:
+    """Attach a beancounter to the particle.  The beancounter will be increased.  Destroying the particle will decrease it.  If there is a preexisting beancounter, it will be decreased."""
+def particles_step_and_render(particles: list[_Particle], dx: int, dy: int, /) -> int:
+    """Step every particle of the list in order and draw the living ones; remove the dead ones from the list in place, keeping the order. Return the number alive."""
+def particles_step(particles: list[_Particle], /) -> int:
+    """Step every particle of the list in order; remove the dead ones from the list in place, keeping the order. Return the number alive."""
+def particles_burst(
+    handle: _ParticleType | ZelVar, x: float, y: float, n: int, particles: list[_Particle],
+    counter: Beancounter | None = None, /
+) -> None:
+    """Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; attach each to the counter if one is given."""

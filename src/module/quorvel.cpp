@@ -3,6 +3,7 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "particles/particles.h"
 #include "pixels/functions.h"
 #include "records/background.h"
 #include "records/beancounter.h"
@@ -67,11 +68,81 @@ PyObject *host_bindings(PyObject *, PyObject *) {
 PyMethodDef QuorvelDefs[] = {
     {"breakable", breakable, METH_VARARGS, "A hook for GDB."},
     {"init_subsystems", init_subsystems, METH_VARARGS, "Initialize the subsystem variables."},
+    {"CParticle_new", part::CParticle_new, METH_VARARGS,
+     "CParticle_new(handle, x, y, /)\n--\n\nCreate a new particle."},
+    {"CParticle_new_size_color", part::CParticle_new_size_color, METH_VARARGS,
+     "CParticle_new_size_color(handle, x, y, size, color, /)\n--\n\n"
+     "Create a new particle of a given size and color."},
+    {"CParticle_step", part::CParticle_step, METH_VARARGS,
+     "CParticle_step(particle, /)\n--\n\nPer-particle step function."},
+    {"CParticle_dec_ttl", part::CParticle_dec_ttl, METH_VARARGS,
+     "CParticle_dec_ttl(particle, /)\n--\n\nDecrement the particle TTL and return the new value."},
+    {"CParticle_dec_ttl_and_render", part::CParticle_dec_ttl_and_render, METH_VARARGS,
+     "CParticle_dec_ttl_and_render(particle, dx, dy, /)\n--\n\n"
+     "Decrement the particle TTL and render if the particle still should exist."},
+    {"CParticle_attach_beancounter", part::CParticle_attach_beancounter, METH_VARARGS,
+     "CParticle_attach_beancounter(particle, counter, /)\n--\n\n"
+     "Attach a beancounter to the particle.  The beancounter will be increased.  Destroying "
+     "the particle will decrease it.  If there is a preexisting beancounter, it will be "
+     "decreased."},
+    {"CParticle_type_cache_clear", part::CParticle_type_cache_clear, METH_VARARGS,
+     "CParticle_type_cache_clear(handle, /)\n--\n\n"
+     "Remove cache of prerendered particle surfaces for this type."},
+    {"particles_step_and_render", part::particles_step_and_render, METH_VARARGS,
+     "particles_step_and_render(particles, dx, dy, /)\n--\n\n"
+     "Step every particle of the list in order and draw the living ones; remove the dead "
+     "ones from the list in place, keeping the order. Return the number alive."},
+    {"particles_step", part::particles_step, METH_VARARGS,
+     "particles_step(particles, /)\n--\n\n"
+     "Step every particle of the list in order; remove the dead ones from the list in place, "
+     "keeping the order. Return the number alive."},
+    {"particles_burst", part::particles_burst, METH_VARARGS,
+     "particles_burst(handle, x, y, n, particles, counter=None, /)\n--\n\n"
+     "Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; "
+     "attach each to the counter if one is given."},
     {"set_SDL_screen", set_SDL_screen, METH_VARARGS, "Store the SDL screen in a C variable."},
     {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, "Store data for InstanceList."},
     {"flip_vh", py_flip_vh, METH_VARARGS, "Flip a surface."},
     {"flip_v", py_flip_v, METH_VARARGS, "Flip a surface."},
     {"flip_h", py_flip_h, METH_VARARGS, "Flip a surface."},
+    {"part_type_alpha2", part::part_type_alpha2, METH_VARARGS,
+     "part_type_alpha2(handle, start, end, /)\n--\n\nSet start and end alphas, linear "
+     "interpolation."},
+    {"part_type_alpha3", part::part_type_alpha3, METH_VARARGS,
+     "part_type_alpha3(handle, start, half, end, /)\n--\n\nSet start/half/end alphas."},
+    {"part_type_blend", part::part_type_blend, METH_VARARGS,
+     "part_type_blend(handle, mode, /)\n--\n\nSet particle blend mode flag."},
+    {"part_type_color3", part::part_type_color3, METH_VARARGS,
+     "part_type_color3(handle, start, half, end, /)\n--\n\nLowlevel color3 implementation.  "
+     "Expects ints."},
+    {"part_type_create", part::part_type_create, METH_VARARGS,
+     "part_type_create(*args)\n--\n\nC implementation of part_type_create."},
+    {"part_type_direction", part::part_type_direction, METH_VARARGS,
+     "part_type_direction(handle, min, max, incr, wiggle, /)\n--\n\n"
+     "Set the direction min/max/incr/wiggle."},
+    {"part_type_gravity", part::part_type_gravity, METH_VARARGS,
+     "part_type_gravity(handle, amount, direction, /)\n--\n\n"
+     "Set the gravity strength and angle."},
+    {"part_type_life", part::part_type_life, METH_VARARGS,
+     "part_type_life(handle, min, max, /)\n--\n\n"
+     "Set the particle minimum and maximum lifespan in frames."},
+    {"part_type_orientation", part::part_type_orientation, METH_VARARGS,
+     "part_type_orientation(handle, min, max, incr, wiggle, relative, /)\n--\n\n"
+     "Set the orientation min/max/incr/wiggle/relativity for this particle type."},
+    {"part_type_scale", part::part_type_scale, METH_VARARGS,
+     "part_type_scale(handle, xscale, yscale, /)\n--\n\n"
+     "Set the x and y scale factors for the particle type."},
+    {"part_type_shape", part::part_type_shape, METH_VARARGS,
+     "part_type_shape(handle, surface, /)\n--\n\nSet the shape of a particle type."},
+    {"part_type_size", part::part_type_size, METH_VARARGS,
+     "part_type_size(handle, min, max, incr, wiggle, /)\n--\n\n"
+     "Set min/max/incr/wiggle for particle size."},
+    {"part_type_speed", part::part_type_speed, METH_VARARGS,
+     "part_type_speed(handle, min, max, incr, wiggle, /)\n--\n\n"
+     "Set min/max/incr/wiggle por particle speed."},
+    {"part_type_sprite", part::part_type_sprite, METH_VARARGS,
+     "part_type_sprite(handle, sprite, animate, stretch, random, /)\n--\n\n"
+     "Set particle type to use a sprite/animated/stretched/random"},
     {"rotoscale", py_rotoscale, METH_VARARGS,
      "Rotate and scale a Pygame surface; return a new Pygame surface."},
     {"scale", py_scale, METH_VARARGS, "Scale a Pygame surface."},
@@ -107,6 +178,13 @@ PyMethodDef QuorvelDefs[] = {
      "Testing hook: flagged_blit onto the display; returns the destination rectangle."},
     {"_bench_kernel", px::bench_kernel_fn, METH_VARARGS,
      "Benchmarking hook: seconds for repeated runs of a pixel kernel over a Surface."},
+    {"_srand48", part::srand48_fn, METH_VARARGS, "Testing hook: seed drand48."},
+    {"_part_type_fields", part::part_type_fields_fn, METH_VARARGS,
+     "Testing hook: the fields of a particle type record as a dict."},
+    {"_particle_fields", part::particle_fields_fn, METH_VARARGS,
+     "Testing hook: the fields of a particle record as a dict."},
+    {"_part_type_cache", part::part_type_cache_fn, METH_VARARGS,
+     "Testing hook: a particle type's prepared images, {key tuple: copy of the image}."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},
@@ -182,7 +260,14 @@ PyMODINIT_FUNC PyInit_quorvel() {
     if (!register_types(module.get()) || !bind_pygame())
         return nullptr;
     uint32_t word = random_word();
-    g_cobject_type_pointer = &PyCapsule_Type;
+    {
+        // The handle type is learnt from a throw-away particle type, made and freed at once.
+        Owned probe = Owned::steal(guard([] { return part::new_type_handle(); }));
+        if (!probe)
+            return nullptr;
+        g_cobject_type_pointer = Py_TYPE(probe.get());
+        Py_INCREF(g_cobject_type_pointer);
+    }
     srand48(long(word ^ uint32_t(getpid()) ^ (uint32_t(getppid()) << 16)));
     if (!take_host_modules())
         return nullptr;

@@ -1,0 +1,97 @@
+// Particle types: the plain record behind a "quorvel.part_type" capsule, its setters and the
+// cache of prepared images its particles are drawn from.
+//
+//   size_range  == size_max - size_min          (single precision, as every difference)
+//   size_incr   == size_range * incr            size_wiggle == size_range * wiggle
+//   speed_range == speed_max - speed_min        dir_range   == dir_max - dir_min
+//   life_range  == life_max - life_min          (integers, truncated toward zero)
+//
+// Fields marked "recorded" are stored for scripts and never read by stepping or drawing.
+#pragma once
+
+#include "module/pyref.h"
+#include "module/surface.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace qv::part {
+
+// What selects a prepared image: the tuple (w, h, colour, alpha[, angle]) of the three cached
+// drawing paths, plus the frame when the shape is a sprite. `length` is 5 for the keys with an
+// angle and 4 for the opaque tinted one (whose angle is 0); keys compare as those tuples do.
+struct CacheKey {
+    int32_t w, h;
+    uint32_t colour, alpha;
+    int32_t angle;
+    int32_t frame; // -1 for a Surface shape
+    int32_t length;
+    bool operator==(const CacheKey &) const = default;
+};
+
+struct CacheKeyHash {
+    size_t operator()(const CacheKey &k) const noexcept {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (uint64_t v : {uint64_t(uint32_t(k.w)) << 32 | uint32_t(k.h),
+                           uint64_t(k.colour) << 32 | k.alpha,
+                           uint64_t(uint32_t(k.angle)) << 32 | uint32_t(k.frame),
+                           uint64_t(uint32_t(k.length))})
+            h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+        return size_t(h);
+    }
+};
+
+// Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
+// code. A miss finding more than this many entries empties the cache first.
+constexpr size_t CACHE_LIMIT = 100;
+using ImageCache = std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash>;
+
+struct ParticleType {
+    PyObject *shape = nullptr;          // owned: a Surface (part_type_shape) or any object
+    SDL_Surface *shapesurf = nullptr;   // recorded: the SDL surface of a Surface shape
+    int32_t blend = 0;                  // 0 normal, 1 or 128 additive
+    int32_t animate = 0, stretch = 0;   // sprite shapes: animate over the life, stretched
+    int32_t random = 0;                 // recorded, never set
+    float size = 1.0f;                  // recorded
+    float size_min = 1.0f, size_max = 1.0f, size_range = 0.0f, size_incr = 0.0f,
+          size_wiggle = 0.0f;
+    float size_xscale = 1.0f, size_yscale = 1.0f;
+    uint32_t startcolor, halfcolor, endcolor;
+    float startalpha = 1.0f, halfalpha = 1.0f, endalpha = 1.0f;
+    float speed_min = 0.0f, speed_max = 0.0f, speed_range = 0.0f;
+    float speed_incr = 0.0f, speed_wiggle = 0.0f; // recorded
+    float dir_min = 0.0f, dir_max = 0.0f, dir_range = 0.0f;
+    float dir_incr = 0.0f, dir_wiggle = 0.0f; // recorded
+    int32_t life_min = 30, life_max = 30, life_range = 0;
+    float grav_amount = 0.0f, grav_dir = 0.0f; // recorded
+    float orientation_min = 0.0f, orientation_max = 0.0f, orientation_incr = 0.0f,
+          orientation_wiggle = 0.0f;
+    float orientation_relative = 0.0f; // recorded: an integer flag stored as a float
+    ImageCache cache;
+
+    // A new type takes white as it is now (COLOR_WHITE) for its three colours.
+    explicit ParticleType(uint32_t white) : startcolor(white), halfcolor(white), endcolor(white) {}
+    ~ParticleType() { Py_CLEAR(shape); }
+    ParticleType(const ParticleType &) = delete;
+    ParticleType &operator=(const ParticleType &) = delete;
+};
+
+// Truncation toward zero of a float argument to an int, as the old "f"-then-int stores did;
+// NaN gives 0 and values beyond the range saturate.
+int32_t trunc_to_int(float v);
+
+void set_size(ParticleType &t, float min, float max, float incr, float wiggle);
+void set_speed(ParticleType &t, float min, float max, float incr, float wiggle);
+void set_direction(ParticleType &t, float min, float max, float incr, float wiggle);
+void set_orientation(ParticleType &t, float min, float max, float incr, float wiggle,
+                     float relative);
+void set_life(ParticleType &t, float min, float max);
+void set_alpha2(ParticleType &t, float start, float end);
+// Replaces the shape with `shape` (a new reference is taken); `surface` is its SDL surface
+// for a Surface shape, else the recorded one is kept.
+void set_shape(ParticleType &t, PyObject *shape, SDL_Surface *surface);
+// The sprite flags: animate nonzero sets animate 1 and the truncated stretch; otherwise both
+// become 0. True when random was asked for without animation (not implemented).
+bool set_sprite_flags(ParticleType &t, float animate, float stretch, float random);
+
+} // namespace qv::part

@@ -1,0 +1,266 @@
+#include "particles/render.h"
+
+#include "pixels/blit.h"
+#include "pixels/color.h"
+#include "pixels/pixel_math.h"
+#include "records/sprite.h"
+#include "transforms/scale.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace qv::part {
+
+namespace {
+
+using px::trunc_int;
+
+// Prepared images beyond this many pixels on a side are not made (nor drawn): a particle
+// grown that large would allocate gigabytes for one image.
+constexpr int64_t MAX_SIDE = 16384;
+
+// Masks of the prepared-image layout: the display's channels when they are its three low
+// bytes, alpha in the byte left over; ARGB8888 otherwise.
+struct Layout {
+    uint32_t r, g, b, a;
+};
+Layout rgba_layout(const SDL_PixelFormat *display) {
+    if (px::has_byte_channels(display)) {
+        const uint32_t colour = display->Rmask | display->Gmask | display->Bmask;
+        return {display->Rmask, display->Gmask, display->Bmask, ~colour};
+    }
+    return {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+}
+
+bool has_colorkey(SDL_Surface *s) {
+    return SDL_HasColorKey(s) == SDL_TRUE;
+}
+
+// True when `s` can be zoomed, tinted and faded as it is: 32-bit in the prepared layout's
+// channel order, without a colour key, and with per-pixel alpha where `need_alpha`.
+bool usable_as_is(SDL_Surface *s, const SDL_PixelFormat *display, bool need_alpha) {
+    const SDL_PixelFormat *f = s->format;
+    const Layout l = rgba_layout(display);
+    if (f->BytesPerPixel != 4 || f->Rmask != l.r || f->Gmask != l.g || f->Bmask != l.b ||
+        has_colorkey(s))
+        return false;
+    return !need_alpha || f->Amask == l.a;
+}
+
+// `s` itself when usable as it is, else an RGBA copy held in `holder`; null if SDL fails.
+SDL_Surface *workable(SDL_Surface *s, const SDL_PixelFormat *display, bool need_alpha,
+                      SurfacePtr &holder) {
+    if (usable_as_is(s, display, need_alpha))
+        return s;
+    holder = rgba_copy(s, display);
+    return holder.get();
+}
+
+// Every byte of the surface lowered by (255 - alpha), saturating: fainter for additive drawing.
+void fade_additive(SDL_Surface *s, uint32_t subtractor) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return;
+    if (s->pixels != nullptr)
+        satusub(static_cast<uint8_t *>(s->pixels), s->pitch * s->h, subtractor);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+}
+
+// The faded image for additive drawing: converted to the display's format, then darkened.
+SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t subtractor) {
+    SurfacePtr converted(SDL_ConvertSurface(n, screen->format, 0));
+    if (converted)
+        fade_additive(converted.get(), subtractor);
+    return converted;
+}
+
+SurfacePtr rotated(SurfacePtr n, int32_t angle) {
+    if (!n || angle == 0)
+        return n;
+    return rotoscale(n.get(), 1.0, 1.0, angle);
+}
+
+// Blits `img` centred on (x0, y0) with the type's blend mode (flagged_blit), unless it lies
+// wholly off the display. Positions are 64-bit until they are known to be on screen, so a
+// far-away particle neither wraps onto the screen nor reaches SDL's own overflowing arithmetic.
+// An unexpected mode is reported after the blit: writing to sys.stdout runs Python code,
+// which may replace the display or empty the cache the image came from. True if it wrote.
+bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, SDL_Surface *screen, int blend) {
+    const int64_t x = x0 - (img->w >> 1), y = y0 - (img->h >> 1);
+    if (x >= screen->w || y >= screen->h || x + img->w <= 0)
+        return false;
+    const bool unexpected = blend != 0 && !px::blend_mode_flatten(blend);
+    if (y + img->h > 0) {
+        SDL_Rect r{int(x), int(y), img->w, img->h};
+        flagged_blit(img, screen, &r, unexpected ? 0 : blend);
+    }
+    if (unexpected)
+        PySys_WriteStdout("Error: Unexpected additive blend mode %d\n", blend);
+    return unexpected;
+}
+
+// The frame of a sprite for a particle's age: the first one, or with animation one frame per
+// step (looping), or the whole animation stretched over the particle's life.
+int32_t frame_for_age(const CParticle &p, const ParticleType &t, Py_ssize_t frames) {
+    if (!t.animate)
+        return 0;
+    const int64_t life = std::max<int64_t>(1, trunc_int(p.lifespan));
+    const int64_t age = std::clamp<int64_t>(life - int64_t(p.ttl) - 1, 0, life - 1);
+    if (t.stretch)
+        return int32_t(std::min<int64_t>(frames - 1, age * frames / life));
+    return int32_t(age % frames);
+}
+
+bool surface_object(PyObject *o, PyTypeObject *surface_type, SDL_Surface *&out) {
+    if (surface_type == nullptr || !PyObject_TypeCheck(o, surface_type))
+        return false;
+    try {
+        out = surface_of(o, "particle shape");
+        return true;
+    } catch (const PyErrorSet &) { // a Surface whose SDL surface is gone draws nothing
+        PyErr_Clear();
+        return false;
+    }
+}
+
+} // namespace
+
+SurfacePtr rgba_copy(SDL_Surface *s, const SDL_PixelFormat *display) {
+    const Layout l = rgba_layout(display);
+    SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, 32, l.r, l.g, l.b, l.a));
+    if (!n)
+        return n;
+    // A copy, not a blend: colour-keyed pixels are skipped and stay transparent black, and
+    // the others keep their own alpha (opaque where the shape has none).
+    SDL_FillRect(n.get(), nullptr, 0);
+    SDL_BlendMode mode;
+    SDL_GetSurfaceBlendMode(s, &mode);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    const int rc = SDL_BlitSurface(s, nullptr, n.get(), nullptr);
+    SDL_SetSurfaceBlendMode(s, mode);
+    if (rc != 0)
+        n.reset();
+    return n;
+}
+
+bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out) {
+    const ParticleType &t = *p.pt;
+    PyObject *shape = t.shape;
+    if (shape == nullptr)
+        return false;
+    if (Py_IS_TYPE(shape, &ZelSprite_Type)) {
+        PyObject *frames = reinterpret_cast<ZelSprite *>(shape)->subimages;
+        if (frames == nullptr || !PyList_Check(frames) || PyList_GET_SIZE(frames) == 0)
+            return false;
+        const int32_t frame = frame_for_age(p, t, PyList_GET_SIZE(frames));
+        out.frame = frame;
+        return surface_object(PyList_GET_ITEM(frames, frame), surface_type, out.surface);
+    }
+    out.frame = -1;
+    return surface_object(shape, surface_type, out.surface);
+}
+
+bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *surface_type) {
+    ParticleType &t = *p.pt;
+    // Held while drawing: nothing below runs Python code, but the shape must outlive the
+    // SDL surface taken from it whatever happens.
+    Owned shape = Owned::ref(t.shape);
+    Source src;
+    if (!resolve_source(p, surface_type, src))
+        return false;
+    SDL_Surface *S = src.surface;
+
+    const float pos = float(double(p.ttl) / double(p.lifespan));
+    const uint32_t colour = px::desired_tint(p.startcolor, p.halfcolor, p.endcolor, pos);
+    // An alpha above 1.0 would give bytes above 255, which wrap to near transparency.
+    const uint32_t alpha =
+        std::min<uint32_t>(255u, px::desired_alpha(t.startalpha, t.halfalpha, t.endalpha, pos));
+
+    const int32_t W = S->w, H = S->h;
+    int64_t w, h;
+    bool resized;
+    if (t.size_wiggle == 0.0f) {
+        w = trunc_int(float(float(W) * t.size_xscale) * p.size);
+        h = trunc_int(p.size * float(float(H) * t.size_yscale));
+        resized = w != W || h != H;
+    } else {
+        w = trunc_int(float(float(W) * p.size) * t.size_xscale);
+        h = trunc_int(float(p.size * float(H)) * t.size_yscale);
+        resized = true;
+    }
+    if (w == 0 || h == 0 || std::abs(w) > MAX_SIDE || std::abs(h) > MAX_SIDE)
+        return false;
+    const int64_t x0 = trunc_int(float(dx) + p.x), y0 = trunc_int(float(dy) + p.y);
+    const bool additive = t.blend != 0;
+    const SDL_PixelFormat *display = screen->format;
+
+    CacheKey key{int32_t(w), int32_t(h), colour, alpha, 0, src.frame, 5};
+    if (resized)
+        key.angle = trunc_int(p.angle) & 0xFF0;
+    else if (alpha != 255)
+        key.angle = trunc_int(p.angle);
+    else if (colour == 0xFFFFFFu && (!additive || usable_as_is(S, display, false))) {
+        return blit_centred(S, x0, y0, screen, t.blend); // the shape itself, unrotated
+    } else
+        key.length = 4; // opaque: unrotated, so no angle in the key
+
+    auto hit = t.cache.find(key);
+    if (hit != t.cache.end())
+        return blit_centred(hit->second.get(), x0, y0, screen, t.blend);
+    // Every path is bounded: a type whose particles fade through every alpha and angle would
+    // otherwise keep an image for each.
+    if (t.cache.size() > CACHE_LIMIT)
+        t.cache.clear();
+
+    SurfacePtr n;
+    if (resized) {
+        SurfacePtr holder;
+        SDL_Surface *P = workable(S, display, !additive, holder);
+        if (P == nullptr)
+            return false;
+        n = zoom(P, double(w) / double(W), double(h) / double(H));
+        if (!n)
+            return false;
+        if (colour != 0xFFFFFFu)
+            Tint_Surface(n.get(), colour);
+        if (alpha <= 254) {
+            if (additive)
+                n = additive_fade(n.get(), screen, (255u - alpha) * 0x01010101u);
+            else
+                Translucentify(n.get(), int(alpha));
+        }
+        n = rotated(std::move(n), key.angle);
+    } else if (alpha != 255) {
+        if (additive) {
+            SurfacePtr holder;
+            SDL_Surface *P = workable(S, display, false, holder);
+            if (P != nullptr)
+                n.reset(SDL_ConvertSurface(P, display, 0));
+        } else {
+            n = rgba_copy(S, display); // keeps per-pixel alpha for the fade
+        }
+        if (!n) {
+            PySys_WriteStderr("Error reformatting shapesurf: %s\n", SDL_GetError());
+            return true;
+        }
+        if (colour != 0xFFFFFFu)
+            Tint_Surface(n.get(), colour);
+        if (additive)
+            fade_additive(n.get(), ~(alpha * 0x01010101u));
+        else
+            Translucentify(n.get(), int(alpha & 0xFF));
+        n = rotated(std::move(n), key.angle);
+    } else {
+        n = rgba_copy(S, display);
+        if (n && colour != 0xFFFFFFu)
+            Tint_Surface(n.get(), colour);
+    }
+    if (!n)
+        return false;
+    SDL_Surface *img = n.get();
+    t.cache.emplace(key, std::move(n));
+    return blit_centred(img, x0, y0, screen, t.blend);
+}
+
+} // namespace qv::part
