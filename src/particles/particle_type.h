@@ -32,10 +32,9 @@ struct CacheKey {
 struct CacheKeyHash {
     size_t operator()(const CacheKey &k) const noexcept {
         uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (uint64_t v : {uint64_t(uint32_t(k.w)) << 32 | uint32_t(k.h),
-                           uint64_t(k.colour) << 32 | k.alpha,
-                           uint64_t(uint32_t(k.angle)) << 32 | uint32_t(k.frame),
-                           uint64_t(uint32_t(k.length))})
+        for (uint64_t v :
+             {uint64_t(uint32_t(k.w)) << 32 | uint32_t(k.h), uint64_t(k.colour) << 32 | k.alpha,
+              uint64_t(uint32_t(k.angle)) << 32 | uint32_t(k.frame), uint64_t(uint32_t(k.length))})
             h = (h ^ v) * 0x100000001B3ull + (h >> 29);
         return size_t(h);
     }
@@ -47,14 +46,13 @@ constexpr size_t CACHE_LIMIT = 100;
 using ImageCache = std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash>;
 
 struct ParticleType {
-    PyObject *shape = nullptr;          // owned: a Surface (part_type_shape) or any object
-    SDL_Surface *shapesurf = nullptr;   // recorded: the SDL surface of a Surface shape
-    int32_t blend = 0;                  // 0 normal, 1 or 128 additive
-    int32_t animate = 0, stretch = 0;   // sprite shapes: animate over the life, stretched
-    int32_t random = 0;                 // recorded, never set
-    float size = 1.0f;                  // recorded
-    float size_min = 1.0f, size_max = 1.0f, size_range = 0.0f, size_incr = 0.0f,
-          size_wiggle = 0.0f;
+    PyObject *shape = nullptr;        // owned: a Surface (part_type_shape) or any object
+    SDL_Surface *shapesurf = nullptr; // recorded: the SDL surface of a Surface shape
+    int32_t blend = 0;                // 0 normal, 1 or 128 additive
+    int32_t animate = 0, stretch = 0; // sprite shapes: animate over the life, stretched
+    int32_t random = 0;               // recorded, never set
+    float size = 1.0f;                // recorded
+    float size_min = 1.0f, size_max = 1.0f, size_range = 0.0f, size_incr = 0.0f, size_wiggle = 0.0f;
     float size_xscale = 1.0f, size_yscale = 1.0f;
     uint32_t startcolor, halfcolor, endcolor;
     float startalpha = 1.0f, halfalpha = 1.0f, endalpha = 1.0f;

@@ -58,9 +58,9 @@ PyObject *type_capsule(PyObject *handle, const char *function, const char *arg =
         PySys_WriteStdout("Returning NULL!\n");
     QV_REQUIRE(is_ours(handle, TYPE_NAME, type_destructor), PyExc_TypeError,
                "%s() argument '%s' must be a particle type, not %.200s", function, arg,
-               is_capsule(handle) ? PyCapsule_GetName(handle) ? PyCapsule_GetName(handle)
-                                                              : "unnamed capsule"
-                                  : type_name(handle));
+               is_capsule(handle)
+                   ? PyCapsule_GetName(handle) ? PyCapsule_GetName(handle) : "unnamed capsule"
+                   : type_name(handle));
     return handle;
 }
 
@@ -142,8 +142,8 @@ PyObject *particle_list(PyObject *o, const char *function) {
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(o); ++i) {
         PyObject *item = PyList_GET_ITEM(o, i);
         QV_REQUIRE(is_ours(item, PARTICLE_NAME, particle_destructor), PyExc_TypeError,
-                   "%s() argument 'particles' item %zd must be a particle, not %.200s",
-                   function, i, type_name(item));
+                   "%s() argument 'particles' item %zd must be a particle, not %.200s", function, i,
+                   type_name(item));
     }
     return o;
 }
@@ -514,16 +514,15 @@ PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
             "{s:O,s:i,s:i,s:i,s:i,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:k,s:k,s:k,s:f,s:f,s:f,"
             "s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:i,s:i,s:i,s:f,s:f,s:f,s:f,s:f,s:f,s:f,"
             "s:n}",
-            "shape", t.shape ? t.shape : Py_None, "blend", t.blend, "animate", t.animate,
-            "stretch", t.stretch, "random", t.random, "size", double(t.size), "size_min",
-            double(t.size_min), "size_max", double(t.size_max), "size_range",
-            double(t.size_range), "size_incr", double(t.size_incr), "size_wiggle",
-            double(t.size_wiggle), "size_xscale", double(t.size_xscale), "size_yscale",
-            double(t.size_yscale), "startcolor", (unsigned long)t.startcolor, "halfcolor",
-            (unsigned long)t.halfcolor, "endcolor", (unsigned long)t.endcolor, "startalpha",
-            double(t.startalpha), "halfalpha", double(t.halfalpha), "endalpha",
-            double(t.endalpha), "speed_min", double(t.speed_min), "speed_max",
-            double(t.speed_max), "speed_range", double(t.speed_range), "speed_incr",
+            "shape", t.shape ? t.shape : Py_None, "blend", t.blend, "animate", t.animate, "stretch",
+            t.stretch, "random", t.random, "size", double(t.size), "size_min", double(t.size_min),
+            "size_max", double(t.size_max), "size_range", double(t.size_range), "size_incr",
+            double(t.size_incr), "size_wiggle", double(t.size_wiggle), "size_xscale",
+            double(t.size_xscale), "size_yscale", double(t.size_yscale), "startcolor",
+            (unsigned long)t.startcolor, "halfcolor", (unsigned long)t.halfcolor, "endcolor",
+            (unsigned long)t.endcolor, "startalpha", double(t.startalpha), "halfalpha",
+            double(t.halfalpha), "endalpha", double(t.endalpha), "speed_min", double(t.speed_min),
+            "speed_max", double(t.speed_max), "speed_range", double(t.speed_range), "speed_incr",
             double(t.speed_incr), "speed_wiggle", double(t.speed_wiggle), "dir_min",
             double(t.dir_min), "dir_max", double(t.dir_max), "dir_range", double(t.dir_range),
             "dir_incr", double(t.dir_incr), "dir_wiggle", double(t.dir_wiggle), "life_min",
@@ -544,12 +543,12 @@ PyObject *particle_fields_fn(PyObject *, PyObject *args) {
         const CParticle &p = particle_of(particle, spec.function);
         PyObject *counter = p.beancounter ? reinterpret_cast<PyObject *>(p.beancounter) : Py_None;
         return Owned::check(Py_BuildValue(
-            "{s:f,s:f,s:f,s:f,s:f,s:f,s:O,s:O,s:f,s:i,s:k,s:k,s:k,s:f,s:f}", "x", double(p.x),
-            "y", double(p.y), "direction", double(p.direction), "speed", double(p.speed), "xvel",
-            double(p.xvel), "yvel", double(p.yvel), "beancounter", counter, "type", p.type,
-            "size", double(p.size), "ttl", p.ttl, "startcolor", (unsigned long)p.startcolor,
-            "halfcolor", (unsigned long)p.halfcolor, "endcolor", (unsigned long)p.endcolor,
-            "lifespan", double(p.lifespan), "angle", double(p.angle)));
+            "{s:f,s:f,s:f,s:f,s:f,s:f,s:O,s:O,s:f,s:i,s:k,s:k,s:k,s:f,s:f}", "x", double(p.x), "y",
+            double(p.y), "direction", double(p.direction), "speed", double(p.speed), "xvel",
+            double(p.xvel), "yvel", double(p.yvel), "beancounter", counter, "type", p.type, "size",
+            double(p.size), "ttl", p.ttl, "startcolor", (unsigned long)p.startcolor, "halfcolor",
+            (unsigned long)p.halfcolor, "endcolor", (unsigned long)p.endcolor, "lifespan",
+            double(p.lifespan), "angle", double(p.angle)));
     });
 }
 

@@ -75,10 +75,12 @@ SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t subtracto
     return converted;
 }
 
+// Turned by `angle` degrees, taken modulo 360 (a key angle of 4080 turns as 120 does, without
+// the rounding of sines of large angles).
 SurfacePtr rotated(SurfacePtr n, int32_t angle) {
     if (!n || angle == 0)
         return n;
-    return rotoscale(n.get(), 1.0, 1.0, angle);
+    return rotoscale(n.get(), 1.0, 1.0, angle % 360);
 }
 
 // Blits `img` centred on (x0, y0) with the type's blend mode (flagged_blit), unless it lies
@@ -107,8 +109,9 @@ int32_t frame_for_age(const CParticle &p, const ParticleType &t, Py_ssize_t fram
         return 0;
     const int64_t life = std::max<int64_t>(1, trunc_int(p.lifespan));
     const int64_t age = std::clamp<int64_t>(life - int64_t(p.ttl) - 1, 0, life - 1);
-    if (t.stretch)
-        return int32_t(std::min<int64_t>(frames - 1, age * frames / life));
+    if (t.stretch) // the first drawn step shows frame 0, the last drawn one the last frame
+        return int32_t(
+            std::min<int64_t>(frames - 1, age * frames / std::max<int64_t>(1, life - 1)));
     return int32_t(age % frames);
 }
 
