@@ -79,29 +79,114 @@ class ObjectInstanceZero(ObjectInstance):
 
 # -- particles ------------------------------------------------------------------------------
 
+class Emitter:
+    """Emits `rate` particles of `part_type` per step at a random point of its region
+    (fractions of a particle carry over to the next step)."""
+
+    def __init__(self, part_type, x1, y1, x2, y2, rate):
+        self.part_type = part_type
+        self.region = (x1, y1, x2, y2)
+        self.rate = rate
+        self._due = 0.0
+
+
 class py_ParticleSystem:
-    """A particle system: each particle a [x, y, dx, dy, ttl, colour] list, drawn as a dot."""
+    """A particle system run by quorvel: particle types made with the part_type_* calls,
+    bursts and emitters, and one call per frame that steps every particle, draws the living
+    ones and drops the dead ones. `counter` (a Beancounter) counts the living particles."""
 
     def __init__(self, depth=0):
+        import quorvel
+
         self.depth = depth
         self.particles = []
+        self.counter = quorvel.Beancounter()
+        self.emitters = []
+        self.py_automatic_draw = True
+        self._dot_types = {}
 
-    def burst(self, x, y, count, speed=2.0, ttl=30, colour=0xFFFFFF):
-        for n in range(count):
-            angle = 2 * math.pi * n / max(count, 1)
-            self.particles.append([x, y, speed * math.cos(angle), speed * math.sin(angle), ttl, colour])
+    def dot_type(self, speed=2.0, ttl=30, colour=0xFFFFFF):
+        """A glowing dot flying off in any direction and fading out, drawn additively."""
+        import quorvel
 
-    def py_RealDraw(self):
-        surface = pygame.display.get_surface()
-        alive = []
-        for p in self.particles:
-            p[0] += p[2]
-            p[1] += p[3]
-            p[4] -= 1
-            if p[4] > 0:
-                surface.fill(color_to_rgb(p[5]), (int(p[0]), int(p[1]), 2, 2))
-                alive.append(p)
-        self.particles = alive
+        key = (speed, ttl, colour)
+        t = self._dot_types.get(key)
+        if t is None:
+            t = quorvel.part_type_create()
+            quorvel.part_type_shape(t, _dot_shape())
+            quorvel.part_type_blend(t, 1)
+            quorvel.part_type_speed(t, speed * 0.5, speed, 0, 0)
+            quorvel.part_type_direction(t, 0, 360, 0, 0)
+            quorvel.part_type_life(t, max(1, ttl // 2), ttl + 1)
+            quorvel.part_type_color3(t, 0xFFFFFF, colour, colour)
+            quorvel.part_type_alpha3(t, 1.0, 0.8, 0.0)
+            self._dot_types[key] = t
+        return t
+
+    def burst(self, x, y, count, speed=2.0, ttl=30, colour=0xFFFFFF, part_type=None):
+        """`count` new particles at (x, y): of `part_type`, or glowing dots."""
+        import quorvel
+
+        if part_type is None:
+            part_type = self.dot_type(speed, ttl, colour)
+        quorvel.particles_burst(part_type, x, y, int(count), self.particles, self.counter)
+
+    def add_emitter(self, part_type, x1, y1, x2, y2, rate):
+        emitter = Emitter(part_type, x1, y1, x2, y2, rate)
+        self.emitters.append(emitter)
+        return emitter
+
+    def remove_emitter(self, emitter):
+        self.emitters.remove(emitter)
+
+    def _emit(self):
+        import random
+
+        import quorvel
+
+        for e in self.emitters:
+            e._due += e.rate
+            n, e._due = int(e._due), e._due - int(e._due)
+            x1, y1, x2, y2 = e.region
+            for _ in range(n):
+                quorvel.particles_burst(e.part_type, random.uniform(x1, x2), random.uniform(y1, y2),
+                                        1, self.particles, self.counter)
+
+    def count(self):
+        return int(self.counter)
+
+    def py_RealDraw(self, dx=0, dy=0):
+        """One frame, drawn on the display with the view's offsets: (dx, dy) or one tuple."""
+        import quorvel
+
+        if isinstance(dx, tuple):
+            dx, dy = dx
+        self._emit()
+        return quorvel.particles_step_and_render(self.particles, int(dx), int(dy))
+
+    def Draw(self):
+        """One frame in a room without views."""
+        return self.py_RealDraw(0, 0)
+
+    def step(self):
+        """One frame without drawing."""
+        import quorvel
+
+        self._emit()
+        return quorvel.particles_step(self.particles)
+
+
+def _dot_shape(size=5):
+    """A soft white dot laid out like the display, black (adding nothing) around it."""
+    screen = pygame.display.get_surface()
+    dot = pygame.Surface((size, size), 0, screen)
+    dot.fill((0, 0, 0))
+    c = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            level = max(0.0, 1.0 - math.hypot(x - c, y - c) / (c + 0.75))
+            dot.set_at((x, y), (int(255 * level),) * 3)
+    return dot
 
 
 # -- drawing --------------------------------------------------------------------------------

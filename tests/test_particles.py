@@ -259,3 +259,29 @@ def test_create_step_render_free_does_not_grow(screen):
     gc.collect()
     assert int(counter) == 0
     assert rss_kb() - before < 2048
+
+
+def test_host_particle_system(screen):
+    import zelapi
+
+    quorvel._srand48(3)
+    system = zelapi.py_ParticleSystem()
+    system.burst(100, 100, 30, speed=2.0, ttl=10, colour=0x00FFFF)
+    assert system.count() == len(system.particles) == 30
+    shape = pygame.Surface((3, 3), 0, screen)
+    shape.fill((0, 0, 255))
+    smoke = quorvel.part_type_create()
+    quorvel.part_type_shape(smoke, shape)
+    quorvel.part_type_life(smoke, 5, 5)
+    emitter = system.add_emitter(smoke, 300, 300, 300, 300, 0.5)
+    screen.fill((0, 0, 0))
+    assert system.py_RealDraw((0, 0)) == 30
+    assert screen.get_at((300, 300))[:3] == (0, 0, 0)  # half a particle is not one yet
+    system.py_RealDraw(5, 0)                      # the emitter's first, drawn shifted by 5
+    assert screen.get_at((305, 300))[:3] == (0, 0, 255)
+    assert screen.get_at((100, 100))[:3] != (0, 0, 0)
+    system.remove_emitter(emitter)
+    for _ in range(12):
+        system.Draw()
+    assert system.count() == len(system.particles) == 0
+    assert system.py_automatic_draw
