@@ -432,6 +432,20 @@ def test_bad_states_change_nothing(loader_calls, make, state, error):
     assert loader_calls == []
 
 
+@pytest.mark.parametrize("count", [2**31 - 1, 65537, -1])
+def test_a_pickled_frame_count_is_bounded_before_the_loader_runs(host, monkeypatch, namespace, count):
+    """A state from elsewhere cannot have the host's loader build frames until memory runs out."""
+    calls = []
+    monkeypatch.setattr(zel6, "SpriteData_load_images", lambda sprite, name, n: calls.append(n))
+    zelapi.boot(SCREEN)
+    sprite = quorvel.ZelSprite()
+    with pytest.raises(ValueError, match=f"frame count must be 0 to 65536, not {count}"):
+        sprite.__setstate__(_sprite_state(i16=count))
+    assert calls == [] and sprite.name is None
+    sprite.__setstate__(_sprite_state(i16=65536))
+    assert calls == [65536]
+
+
 class IteratesNothing(list):
     def __iter__(self):
         return iter(())

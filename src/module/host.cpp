@@ -84,9 +84,10 @@ PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
         replace_ref(g_registry.particlesystem_type, particlesystem_type);
         for (Binding &b : g_bindings) {
             PyObject *module = std::strcmp(b.module, "zel6") == 0 ? zel6 : zelapi;
-            PyObject *old = b.value;
-            b.value = resolve(module, b.path);
-            Py_XDECREF(old);
+            // Resolved before the old binding is read: the attribute lookups run Python code,
+            // which may call this function again and replace it.
+            Owned value = Owned::steal(resolve(module, b.path));
+            replace_ref(b.value, value.get());
         }
         return Owned::none();
     });

@@ -25,11 +25,10 @@ bool bind_pygame() {
     return g_pygame_error != nullptr;
 }
 
+// By type, not pgSurface_Check's isinstance(), which follows __class__: a ZelVar hands its
+// value's class on, and any object can claim one, without being laid out as a Surface.
 bool is_surface(PyObject *o) {
-    int rc = pgSurface_Check(o);
-    if (rc < 0)
-        throw_error();
-    return rc == 1;
+    return PyObject_TypeCheck(o, &pgSurface_Type);
 }
 
 SDL_Surface *surface_of(PyObject *o, const char *what) {
@@ -70,6 +69,11 @@ SurfaceLock::SurfaceLock(SDL_Surface *s) : s_(s) {
         if (SDL_LockSurface(s) != 0)
             raise_sdl_error("cannot lock surface");
         locked_ = true;
+    }
+    if (s->pixels == nullptr && s->w > 0 && s->h > 0) {
+        if (locked_)
+            SDL_UnlockSurface(s);
+        raise(g_pygame_error, "surface has no pixels");
     }
 }
 

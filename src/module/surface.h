@@ -14,7 +14,7 @@ namespace qv {
 // Imports pygame.surface's C API; false with an exception set on failure.
 bool bind_pygame();
 
-// True if `o` is a pygame Surface (or a subclass).
+// True if `o` is a pygame Surface (or of a subclass), by its type.
 bool is_surface(PyObject *o);
 
 // The SDL surface of a pygame Surface. TypeError "`what` must be pygame.Surface, not X" for
@@ -40,7 +40,9 @@ Owned surface_new(SurfacePtr s);
 // Raises pygame.error with SDL's last error, prefixed by `what`.
 [[noreturn]] void raise_sdl_error(const char *what);
 
-// Holds a surface lock for a scope, taken only when SDL_MUSTLOCK says so.
+// Holds a surface lock for a scope, taken only when SDL_MUSTLOCK says so (an RLE-encoded
+// surface has its pixels back only while locked). pygame.error when the lock fails or a
+// surface with pixels has no buffer for them.
 class SurfaceLock {
   public:
     explicit SurfaceLock(SDL_Surface *s);

@@ -32,13 +32,14 @@ SDL_Surface *pixel_screen() {
 }
 
 Clip clip(SDL_Surface *s, int x1, int y1, int x2, int y2) {
-    const int left = std::max(x1, 0), top = std::max(y1, 0);
-    const int right = std::min(x2, s->w), bottom = std::min(y2, s->h);
-    Clip c{{static_cast<uint32_t *>(s->pixels), s->pitch, right - left, bottom - top},
-           int64_t(top) - y1,
-           int64_t(left) - x1};
+    // In 64 bits: an edge beyond the int range on one side (x2 = -2^31 with x1 = 1) would
+    // take right - left past it.
+    const int64_t left = std::max<int64_t>(x1, 0), top = std::max<int64_t>(y1, 0);
+    const int64_t right = std::min<int64_t>(x2, s->w), bottom = std::min<int64_t>(y2, s->h);
+    const int64_t w = std::max<int64_t>(right - left, 0), h = std::max<int64_t>(bottom - top, 0);
+    Clip c{{static_cast<uint32_t *>(s->pixels), s->pitch, int(w), int(h)}, top - y1, left - x1};
     if (!c.empty())
-        c.span.px = row_of(c.span, top) + left;
+        c.span.px = row_of(c.span, int(top)) + left;
     return c;
 }
 

@@ -42,6 +42,9 @@ constexpr int ZelSprite::*int_fields[] = {
 };
 constexpr Py_ssize_t kIntFields = std::size(int_fields);
 constexpr Py_ssize_t kStateSize = kIntFields + 2; // + name, frame count
+// The most frames a pickled state may ask the host to load: a state from elsewhere must not
+// have the loader build frames until memory runs out.
+constexpr int kMaxFrames = 65536;
 
 ZelSprite *as_sprite(PyObject *o) {
     return reinterpret_cast<ZelSprite *>(o);
@@ -123,9 +126,9 @@ PyObject *ZelSprite_reduce(PyObject *self, PyObject *) {
     });
 }
 
-// Refills the record from its state, has the host load `frame count` frames into
-// subimages, and enters the sprite into zelapi's namespace under its name. The whole state
-// is checked before any field changes.
+// Refills the record from its state, has the host load `frame count` frames (at most
+// kMaxFrames) into subimages, and enters the sprite into zelapi's namespace under its name. The
+// whole state is checked before any field changes.
 PyObject *ZelSprite_setstate(PyObject *self, PyObject *arg) {
     return guard([&] {
         Owned state = checked_state(arg, kStateSize, kKind);
@@ -134,6 +137,8 @@ PyObject *ZelSprite_setstate(PyObject *self, PyObject *arg) {
             values[i] = seqi(state.get(), i, kKind);
         PyObject *name = PyTuple_GET_ITEM(state.get(), kIntFields);
         int frames = seqi(state.get(), kIntFields + 1, kKind);
+        QV_REQUIRE(frames >= 0 && frames <= kMaxFrames, PyExc_ValueError,
+                   "ZelSprite state frame count must be 0 to %d, not %d", kMaxFrames, frames);
         Owned subimages = Owned::check(PyList_New(0));
         Owned scalecache = Owned::check(PyDict_New());
 
@@ -222,15 +227,17 @@ PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
         if (!PyArg_ParseTuple(args, "O|O:ZelSprite_from_surface", &surface, &name))
             throw_error();
         SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 1");
-        SDL_Surface *display = screen();
-        Owned frame = surface_new(SurfacePtr(SDL_ConvertSurface(source, display->format, 0)));
+        // Read before anything allocates: the collector may run a finaliser that closes the
+        // display, and the source may be the display.
+        const int w = source->w, h = source->h;
+        Owned frame = surface_new(SurfacePtr(SDL_ConvertSurface(source, screen()->format, 0)));
 
         Owned self = Owned::check(ZelSprite_new(&ZelSprite_Type, nullptr, nullptr));
         ZelSprite *s = as_sprite(self.get());
         if (name != nullptr)
             replace_ref(s->name, name);
-        s->w = s->rightbound = source->w;
-        s->h = s->bottombound = source->h;
+        s->w = s->rightbound = w;
+        s->h = s->bottombound = h;
         check(PyList_Append(s->subimages, frame.get()));
         return self;
     });

@@ -1,5 +1,6 @@
 // Surface flips. Pixels are addressed by rows (row r at pixels + r * pitch), so source and
-// result may differ in pitch; surfaces are software surfaces and are not locked.
+// result may differ in pitch. The source is locked while it is read: an RLE-encoded surface
+// has no pixel buffer until then.
 #include "transforms/flip.h"
 
 #include <algorithm>
@@ -85,6 +86,16 @@ SurfacePtr clone_unset(const SDL_Surface *s) {
     return with_colours_of(s, std::move(n));
 }
 
+// A new surface holding S mirrored left to right, and upside down if asked.
+SurfacePtr mirrored(SDL_Surface *s, bool upside_down) {
+    SurfacePtr n = clone_unset(s);
+    if (!n || s->w == 0 || s->h == 0)
+        return n;
+    SurfaceLock lock(s);
+    mirror_rows(n.get(), s, upside_down);
+    return n;
+}
+
 } // namespace
 
 SurfacePtr clone_surface(const SDL_Surface *s) {
@@ -94,10 +105,11 @@ SurfacePtr clone_surface(const SDL_Surface *s) {
                                                            f->Gmask, f->Bmask, f->Amask)));
 }
 
-SurfacePtr flip_v(const SDL_Surface *s) {
+SurfacePtr flip_v(SDL_Surface *s) {
     SurfacePtr n = clone_unset(s);
-    if (!n)
-        return n;
+    if (!n || s->w == 0 || s->h == 0)
+        return n; // no pixels to copy, nor a buffer to copy them from
+    SurfaceLock lock(s);
     // Rows are copied whole, so every pixel size works. Only a row's pixel bytes are read:
     // past them a subsurface's row runs into its parent's next row, or past its buffer on the
     // last row. N's own row padding is cleared, so no byte of N is left unset.
@@ -111,22 +123,16 @@ SurfacePtr flip_v(const SDL_Surface *s) {
     return n;
 }
 
-SurfacePtr flip_h(const SDL_Surface *s) {
+SurfacePtr flip_h(SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Cannot horizontally flip non-32-bit surfaces.\n"))
         return nullptr;
-    SurfacePtr n = clone_unset(s);
-    if (n)
-        mirror_rows(n.get(), s, false);
-    return n;
+    return mirrored(s, false);
 }
 
-SurfacePtr flip_vh(const SDL_Surface *s) {
+SurfacePtr flip_vh(SDL_Surface *s) {
     if (refuse_unless_32bit(s, "Error: non-32bit surfaces not yet flippable.\n"))
         return nullptr;
-    SurfacePtr n = clone_unset(s);
-    if (n)
-        mirror_rows(n.get(), s, true);
-    return n;
+    return mirrored(s, true);
 }
 
 } // namespace qv

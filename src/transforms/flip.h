@@ -17,10 +17,11 @@ namespace qv {
 // key and per-surface alpha are not carried over.
 SurfacePtr clone_surface(const SDL_Surface *s);
 
-using FlipFn = SurfacePtr (*)(const SDL_Surface *);
+// S is locked while it is read (pygame.error if the lock fails).
+using FlipFn = SurfacePtr (*)(SDL_Surface *);
 
-SurfacePtr flip_v(const SDL_Surface *s);
-SurfacePtr flip_h(const SDL_Surface *s);
-SurfacePtr flip_vh(const SDL_Surface *s);
+SurfacePtr flip_v(SDL_Surface *s);
+SurfacePtr flip_h(SDL_Surface *s);
+SurfacePtr flip_vh(SDL_Surface *s);
 
 } // namespace qv

@@ -45,11 +45,12 @@ SurfacePtr made(SurfacePtr s, const char *what) {
 }
 
 Image source_subimage(ZelSprite *spr, int subimg) {
-    PyObject *frames = spr->subimages;
-    PyObject *item = frames ? PySequence_GetItem(frames, subimg) : nullptr;
+    // Held for the lookup: the sequence's __len__ or __getitem__ may replace spr.subimages.
+    Owned frames = Owned::ref(spr->subimages);
+    PyObject *item = frames ? PySequence_GetItem(frames.get(), subimg) : nullptr;
     if (item == nullptr) {
         std::fputs("sequence error.\n", stderr);
-        if (frames == nullptr)
+        if (!frames)
             raise(PyExc_TypeError, "sprite_scalecache_add() sprite has no subimages");
         if (PyErr_ExceptionMatches(PyExc_IndexError)) {
             PyErr_Clear();
@@ -108,17 +109,18 @@ void size_and_rotate(Image &image, long w, long h, int clockwise) {
     }
 }
 
-// Step 4: the colour multiplies the image's colour channels (see tint_multiply).
+// Step 4: the colour multiplies the image's colour channels (see tint_multiply). The
+// display is read afresh after each step that can run Python code (copy() or a finaliser
+// may replace or close it), and the copy is checked for 4-byte pixels itself.
 void colour(Image &image, int colori) {
     if (colori == COLOR_WHITE)
         return;
-    SDL_Surface *display = screen();
     if (image.surf->format->BytesPerPixel == 4)
         image.make_private();
-    else
-        image.take(made(alpha_copy(image.surf, display->format), "cannot copy the subimage"));
+    if (image.surf->format->BytesPerPixel != 4)
+        image.take(made(alpha_copy(image.surf, screen()->format), "cannot copy the subimage"));
     uint8_t r, g, b;
-    SDL_GetRGB(uint32_t(colori), display->format, &r, &g, &b);
+    SDL_GetRGB(uint32_t(colori), screen()->format, &r, &g, &b);
     SurfaceLock lock(image.surf);
     tint_multiply(image.surf, r, g, b);
 }
@@ -174,7 +176,9 @@ Owned sprite_scalecache_add(ZelSprite *spr, PyObject *key, int subimg, int w, in
         flatten_image(image, alpha);
     else
         fade(image, alpha);
-    if (PyObject_SetItem(cache_of(spr), key, image.obj.get()) < 0) {
+    // Held for the store: the key's __hash__ or __eq__ may replace spr.scalecache.
+    Owned cache = Owned::ref(cache_of(spr));
+    if (PyObject_SetItem(cache.get(), key, image.obj.get()) < 0) {
         std::fputs("Error storing item in scalecache.\n", stderr);
         throw_error();
     }
