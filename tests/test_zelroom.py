@@ -261,6 +261,15 @@ def test_a_cycle_through_a_room_is_collected():
     assert watch() is None
 
 
+def test_a_long_chain_of_rooms_is_freed_without_exhausting_the_stack():
+    head = quorvel.ZelRoom()
+    for _ in range(300_000):
+        room = quorvel.ZelRoom()
+        room.cached_bg = head
+        head = room
+    del head, room
+
+
 # -- numbering and comparison ---------------------------------------------------------------------
 
 def test_number_and_text_are_the_position_in_game_rooms(game):

@@ -185,10 +185,13 @@ int ZelRoom_clear(PyObject *self) {
     return 0;
 }
 
+// The trashcan defers deallocations nested too deep (a room holding a room holding ...), as
+// the interpreter's own containers do, so a long chain cannot overflow the C stack.
 void ZelRoom_dealloc(PyObject *self) {
     PyObject_GC_UnTrack(self);
-    ZelRoom_clear(self);
+    Py_TRASHCAN_BEGIN(self, ZelRoom_dealloc) ZelRoom_clear(self);
     Py_TYPE(self)->tp_free(self);
+    Py_TRASHCAN_END
 }
 
 // ---- number and text: the position in zel6.game.rooms ----
