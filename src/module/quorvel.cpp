@@ -73,9 +73,9 @@ PyMethodDef QuorvelDefs[] = {
     {"CParticle_new_size_color", part::CParticle_new_size_color, METH_VARARGS,
      "CParticle_new_size_color(handle, x, y, size, color, /)\n--\n\n"
      "Create a new particle of a given size and color."},
-    {"CParticle_step", part::CParticle_step, METH_VARARGS,
+    {"CParticle_step", part::CParticle_step, METH_O,
      "CParticle_step(particle, /)\n--\n\nPer-particle step function."},
-    {"CParticle_dec_ttl", part::CParticle_dec_ttl, METH_VARARGS,
+    {"CParticle_dec_ttl", part::CParticle_dec_ttl, METH_O,
      "CParticle_dec_ttl(particle, /)\n--\n\nDecrement the particle TTL and return the new value."},
     {"CParticle_dec_ttl_and_render", part::CParticle_dec_ttl_and_render, METH_VARARGS,
      "CParticle_dec_ttl_and_render(particle, dx, dy, /)\n--\n\n"

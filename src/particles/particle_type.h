@@ -31,19 +31,58 @@ struct CacheKey {
 
 struct CacheKeyHash {
     size_t operator()(const CacheKey &k) const noexcept {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
+        // Each word folded in and mixed (the splitmix64 finaliser), so keys that differ in
+        // one field only spread over the buckets.
+        uint64_t h = 0;
         for (uint64_t v :
              {uint64_t(uint32_t(k.w)) << 32 | uint32_t(k.h), uint64_t(k.colour) << 32 | k.alpha,
-              uint64_t(uint32_t(k.angle)) << 32 | uint32_t(k.frame), uint64_t(uint32_t(k.length))})
-            h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+              uint64_t(uint32_t(k.angle)) << 32 | uint32_t(k.frame),
+              uint64_t(uint32_t(k.length))}) {
+            h = (h ^ v) + 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+            h ^= h >> 31;
+        }
         return size_t(h);
     }
 };
 
 // Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
-// code. A miss finding more than this many entries empties the cache first.
-constexpr size_t CACHE_LIMIT = 100;
-using ImageCache = std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash>;
+// code. A miss finding more than LIMIT entries empties the cache first. The image found last
+// is remembered, since particles of one type mostly ask for the same one in a row.
+class ImageCache {
+  public:
+    static constexpr size_t LIMIT = 100;
+
+    SDL_Surface *find(const CacheKey &key) {
+        if (last_ != nullptr && key == last_key_)
+            return last_;
+        auto hit = map_.find(key);
+        if (hit == map_.end())
+            return nullptr;
+        last_key_ = key;
+        return last_ = hit->second.get();
+    }
+    // Stores `image` under a key that find() did not have; returns it.
+    SDL_Surface *insert(const CacheKey &key, SurfacePtr image) {
+        SDL_Surface *s = image.get();
+        map_.insert_or_assign(key, std::move(image));
+        last_key_ = key;
+        return last_ = s;
+    }
+    void clear() {
+        last_ = nullptr;
+        map_.clear();
+    }
+    size_t size() const { return map_.size(); }
+    auto begin() const { return map_.begin(); }
+    auto end() const { return map_.end(); }
+
+  private:
+    std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash> map_;
+    CacheKey last_key_{};
+    SDL_Surface *last_ = nullptr;
+};
 
 struct ParticleType {
     PyObject *shape = nullptr;        // owned: a Surface (part_type_shape) or any object

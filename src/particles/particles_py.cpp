@@ -4,7 +4,8 @@
 //
 // A handle is a capsule named "quorvel.part_type" or "quorvel.particle" whose destructor is
 // this file's: any other capsule, even one with the same name, is refused, so a pointer is
-// never taken for a record it is not.
+// never taken for a record it is not. The record is also the capsule's context, which reads
+// without comparing names again.
 #include "particles/particles.h"
 
 #include "module/args.h"
@@ -39,8 +40,18 @@ bool is_capsule(PyObject *o) {
 }
 
 bool is_ours(PyObject *o, const char *name, PyCapsule_Destructor destructor) {
-    return is_capsule(o) && PyCapsule_GetName(o) == name &&
-           PyCapsule_GetDestructor(o) == destructor;
+    return is_capsule(o) && PyCapsule_GetDestructor(o) == destructor &&
+           PyCapsule_GetName(o) == name;
+}
+
+// A new capsule owning `record`, freed by `destructor` (and by this call if it fails).
+template <class Record>
+Owned new_capsule(std::unique_ptr<Record> record, const char *name,
+                  PyCapsule_Destructor destructor) {
+    Owned capsule = Owned::check(PyCapsule_New(record.get(), name, destructor));
+    check(PyCapsule_SetContext(capsule.get(), record.get()));
+    record.release();
+    return capsule;
 }
 
 // The capsule of a particle type handle: the capsule itself or a ZelVar holding it.
@@ -65,7 +76,7 @@ PyObject *type_capsule(PyObject *handle, const char *function, const char *arg =
 }
 
 ParticleType *record_of(PyObject *capsule) {
-    return static_cast<ParticleType *>(PyCapsule_GetPointer(capsule, TYPE_NAME));
+    return static_cast<ParticleType *>(PyCapsule_GetContext(capsule));
 }
 
 ParticleType &type_of(PyObject *handle, const char *function) {
@@ -76,14 +87,11 @@ CParticle &particle_of(PyObject *o, const char *function) {
     QV_REQUIRE(is_ours(o, PARTICLE_NAME, particle_destructor), PyExc_TypeError,
                "%s() argument 'particle' must be a particle, not %.200s", function,
                is_capsule(o) && PyCapsule_GetName(o) ? PyCapsule_GetName(o) : type_name(o));
-    return *static_cast<CParticle *>(PyCapsule_GetPointer(o, PARTICLE_NAME));
+    return *static_cast<CParticle *>(PyCapsule_GetContext(o));
 }
 
-// A capsule owning `p`; `p` is freed if the capsule cannot be made.
 Owned particle_capsule(std::unique_ptr<CParticle> p) {
-    Owned capsule = Owned::check(PyCapsule_New(p.get(), PARTICLE_NAME, particle_destructor));
-    p.release();
-    return capsule;
+    return new_capsule(std::move(p), PARTICLE_NAME, particle_destructor);
 }
 
 // The host's pygame Surface type (what shapes are recognised by), or null before
@@ -102,28 +110,50 @@ Owned int_result(int32_t v) {
     return Owned::check(PyLong_FromLong(v));
 }
 
-// References to the items of a list taken as it is stepped, released at the end of the call.
-struct HeldItems {
+// The particles of a list as the call found them: one reference to each, and its record.
+// Stepping goes over this snapshot, so Python code run while drawing (a message written to
+// sys.stdout) may change the list without the loop reading a freed item.
+struct Snapshot {
     std::vector<PyObject *> items;
+    std::vector<CParticle *> records;
     std::vector<uint8_t> keep;
-    ~HeldItems() {
+    ~Snapshot() {
         for (PyObject *o : items)
             Py_DECREF(o);
     }
 };
 
-// Removes from `list` the items stepped to death (those held at their index and not kept),
+// TypeError unless `o` is a list of particles, every item checked before any is stepped.
+void take_snapshot(PyObject *o, const char *function, Snapshot &snap) {
+    QV_REQUIRE(PyList_Check(o), PyExc_TypeError,
+               "%s() argument 'particles' must be list, not %.200s", function, type_name(o));
+    const Py_ssize_t n = PyList_GET_SIZE(o);
+    snap.items.reserve(size_t(n));
+    snap.records.reserve(size_t(n));
+    snap.keep.reserve(size_t(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject *item = PyList_GET_ITEM(o, i);
+        QV_REQUIRE(is_ours(item, PARTICLE_NAME, particle_destructor), PyExc_TypeError,
+                   "%s() argument 'particles' item %zd must be a particle, not %.200s", function, i,
+                   type_name(item));
+        Py_INCREF(item);
+        snap.items.push_back(item);
+        snap.records.push_back(static_cast<CParticle *>(PyCapsule_GetContext(item)));
+    }
+}
+
+// Removes from `list` the items stepped to death (those still at their index and not kept),
 // keeping the order of the rest; returns the number left. The dead ones are moved behind the
 // living ones first and then cut off in one slice deletion, which releases them safely even
 // if that runs Python code.
-Py_ssize_t drop_dead(PyObject *list, const HeldItems &held) {
+Py_ssize_t drop_dead(PyObject *list, const Snapshot &snap) {
     const Py_ssize_t n = PyList_GET_SIZE(list);
     std::vector<PyObject *> dead;
     Py_ssize_t alive = 0;
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject *item = PyList_GET_ITEM(list, i);
-        const bool stepped = size_t(i) < held.items.size() && held.items[size_t(i)] == item;
-        if (stepped && !held.keep[size_t(i)])
+        const bool stepped = size_t(i) < snap.items.size() && snap.items[size_t(i)] == item;
+        if (stepped && !snap.keep[size_t(i)])
             dead.push_back(item);
         else
             PyList_SET_ITEM(list, alive++, item);
@@ -136,18 +166,6 @@ Py_ssize_t drop_dead(PyObject *list, const HeldItems &held) {
     return alive;
 }
 
-PyObject *particle_list(PyObject *o, const char *function) {
-    QV_REQUIRE(PyList_Check(o), PyExc_TypeError,
-               "%s() argument 'particles' must be list, not %.200s", function, type_name(o));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(o); ++i) {
-        PyObject *item = PyList_GET_ITEM(o, i);
-        QV_REQUIRE(is_ours(item, PARTICLE_NAME, particle_destructor), PyExc_TypeError,
-                   "%s() argument 'particles' item %zd must be a particle, not %.200s", function, i,
-                   type_name(item));
-    }
-    return o;
-}
-
 // Steps every particle of the list in order, drawing the living ones when `draw`, and drops
 // the dead ones; the results of stepping (and drawing) each in turn.
 Owned step_list(PyObject *args, const ArgSpec &spec, bool draw) {
@@ -157,36 +175,30 @@ Owned step_list(PyObject *args, const ArgSpec &spec, bool draw) {
         parse_args(args, spec, list, dx, dy);
     else
         parse_args(args, spec, list);
-    particle_list(list, spec.function);
+    Snapshot snap;
+    take_snapshot(list, spec.function, snap);
     SDL_Surface *display = draw ? screen() : nullptr;
     PyTypeObject *shapes = surface_type();
-    HeldItems held;
-    held.items.reserve(size_t(PyList_GET_SIZE(list)));
-    held.keep.reserve(size_t(PyList_GET_SIZE(list)));
-    // The size is read again at every item: a message written while drawing runs Python
-    // code, which may change the list.
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
-        PyObject *item = PyList_GET_ITEM(list, i);
-        Py_INCREF(item);
-        held.items.push_back(item);
-        CParticle &p = particle_of(item, spec.function);
+    const size_t n = snap.records.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
+            __builtin_prefetch(snap.records[k + 4]);
+        CParticle &p = *snap.records[k];
         const int32_t ttl = step(p);
-        held.keep.push_back(ttl > 0);
+        snap.keep.push_back(ttl > 0);
         if (draw && ttl > 0 && render(p, dx, dy, display, shapes)) {
-            display = screen();
+            display = screen(); // a message ran Python code: take the display afresh
             shapes = surface_type();
         }
     }
-    return Owned::check(PyLong_FromSsize_t(drop_dead(list, held)));
+    return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
 
 } // namespace
 
 Owned new_type_handle() {
-    auto t = std::make_unique<ParticleType>(uint32_t(COLOR_WHITE));
-    Owned capsule = Owned::check(PyCapsule_New(t.get(), TYPE_NAME, type_destructor));
-    t.release();
-    return capsule;
+    return new_capsule(std::make_unique<ParticleType>(uint32_t(COLOR_WHITE)), TYPE_NAME,
+                       type_destructor);
 }
 
 // ---- particle types -------------------------------------------------------------------
@@ -401,22 +413,14 @@ PyObject *CParticle_new_size_color(PyObject *, PyObject *args) {
     });
 }
 
-PyObject *CParticle_step(PyObject *, PyObject *args) {
-    return guard([&] {
-        static const ArgSpec spec{"CParticle_step", {"particle"}};
-        PyObject *particle = nullptr;
-        parse_args(args, spec, particle);
-        return int_result(step(particle_of(particle, spec.function)));
-    });
+// The two one-argument calls of a particle system's inner loop take their argument as it is
+// (METH_O), without an argument tuple.
+PyObject *CParticle_step(PyObject *, PyObject *particle) {
+    return guard([&] { return int_result(step(particle_of(particle, "CParticle_step"))); });
 }
 
-PyObject *CParticle_dec_ttl(PyObject *, PyObject *args) {
-    return guard([&] {
-        static const ArgSpec spec{"CParticle_dec_ttl", {"particle"}};
-        PyObject *particle = nullptr;
-        parse_args(args, spec, particle);
-        return int_result(dec_ttl(particle_of(particle, spec.function)));
-    });
+PyObject *CParticle_dec_ttl(PyObject *, PyObject *particle) {
+    return guard([&] { return int_result(dec_ttl(particle_of(particle, "CParticle_dec_ttl"))); });
 }
 
 PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {

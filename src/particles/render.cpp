@@ -166,9 +166,8 @@ bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out)
 
 bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *surface_type) {
     ParticleType &t = *p.pt;
-    // Held while drawing: nothing below runs Python code, but the shape must outlive the
-    // SDL surface taken from it whatever happens.
-    Owned shape = Owned::ref(t.shape);
+    // The shape lives as long as the type, which the particle holds; Python code runs only in
+    // the messages written after the last use of anything taken from it.
     Source src;
     if (!resolve_source(p, surface_type, src))
         return false;
@@ -208,12 +207,11 @@ bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *sur
     } else
         key.length = 4; // opaque: unrotated, so no angle in the key
 
-    auto hit = t.cache.find(key);
-    if (hit != t.cache.end())
-        return blit_centred(hit->second.get(), x0, y0, screen, t.blend);
+    if (SDL_Surface *hit = t.cache.find(key))
+        return blit_centred(hit, x0, y0, screen, t.blend);
     // Every path is bounded: a type whose particles fade through every alpha and angle would
     // otherwise keep an image for each.
-    if (t.cache.size() > CACHE_LIMIT)
+    if (t.cache.size() > ImageCache::LIMIT)
         t.cache.clear();
 
     SurfacePtr n;
@@ -261,9 +259,7 @@ bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *sur
     }
     if (!n)
         return false;
-    SDL_Surface *img = n.get();
-    t.cache.emplace(key, std::move(n));
-    return blit_centred(img, x0, y0, screen, t.blend);
+    return blit_centred(t.cache.insert(key, std::move(n)), x0, y0, screen, t.blend);
 }
 
 } // namespace qv::part
