@@ -81,31 +81,110 @@ def BackgroundData_load_images(background):
 
 # -- rooms ----------------------------------------------------------------------------------
 
+# Per-view settings (one value per view 0 to 7) and per-background-slot settings.
+VIEW_FIELDS = ("view_xview", "view_yview", "view_object", "view_hborder", "view_vborder",
+               "view_wview", "view_hview", "view_xport", "view_yport", "view_wport", "view_hport",
+               "view_visible")
+BACKGROUND_FIELDS = ("background_index", "background_x", "background_y", "background_visible",
+                     "background_width", "background_height", "background_xscale",
+                     "background_yscale", "background_hspeed", "background_vspeed",
+                     "background_blend", "background_alpha", "background_htiled",
+                     "background_vtiled")
+LIST_FIELDS = ("instances", "all_objects", "drawn_objects", "stepped_objects",
+               "collisioned_objects", "keypressed_objects", "keyreleased_objects",
+               "mouse_leftpressed_objects", "mouse_rightpressed_objects", "tiles")
+
+
+def init_room(room, name="room", width=640, height=480, eight=None):
+    """Gives `room` (a Room, a quorvel ZelRoom, any room object) the settings of an empty
+    room: no views, no backgrounds, empty lists. `eight` makes a per-view list of eight
+    zeros (a list by default; a ZelRoom takes quorvel.Floatlist8)."""
+    eight = eight or (lambda: [0.0] * 8)
+    room.name = name
+    room.room_width = width
+    room.room_height = height
+    room.bgcolor = 0x402010
+    room.draw_bgcolor = 1
+    room.creation_code = ""
+    room.created = 0
+    room.view_enabled = 0
+    room.view_current = 0
+    for field in VIEW_FIELDS + BACKGROUND_FIELDS:
+        setattr(room, field, eight())
+    for slot in range(8):
+        room.background_index[slot] = -1
+        room.view_object[slot] = -1
+    for field in LIST_FIELDS:
+        setattr(room, field, [])
+    return room
+
+
+def set_view(room, v, view, port, follow=-1, border=(0, 0), visible=True):
+    """View `v` of `room` shows the room rectangle `view` (x, y, w, h) in the target
+    rectangle `port`, following object definition `follow` (-1: none)."""
+    room.view_xview[v], room.view_yview[v], room.view_wview[v], room.view_hview[v] = view
+    room.view_xport[v], room.view_yport[v], room.view_wport[v], room.view_hport[v] = port
+    room.view_object[v] = follow
+    room.view_hborder[v], room.view_vborder[v] = border
+    room.view_visible[v] = 1.0 if visible else 0.0
+    room.view_enabled = 1
+
+
+def set_background(room, slot, index, x=0, y=0, htiled=False, vtiled=False, xscale=1.0,
+                   yscale=1.0):
+    """Background slot `slot` shows zel6.game.backgrounds[index] at room point (x, y),
+    scaled by (xscale, yscale) and repeated across the target where tiled."""
+    room.background_index[slot] = index
+    room.background_visible[slot] = 1.0
+    room.background_x[slot], room.background_y[slot] = x, y
+    room.background_xscale[slot], room.background_yscale[slot] = xscale, yscale
+    room.background_htiled[slot] = 1.0 if htiled else 0.0
+    room.background_vtiled[slot] = 1.0 if vtiled else 0.0
+
+
 class Room:
     """A plain room for the phases below (quorvel's ZelRoom carries the same attributes)."""
 
     def __init__(self, name="room", width=640, height=480):
+        init_room(self, name, width, height)
+
+    def DrawBackgrounds(self, surface, x, y):
+        return Room_DrawBackgrounds(self, surface, x, y)
+
+
+# -- objects --------------------------------------------------------------------------------
+
+DRAW_EVENT = 8  # the index of the draw event in an object's events
+
+
+class Action:
+    """One action of an event: script source text and its code, compiled once."""
+
+    def __init__(self, source, name="<action>"):
+        self.source = source
+        self.python = compile(source, name, "exec")
+
+
+class ObjectData:
+    """An object's data record: one list of actions per event kind."""
+
+    def __init__(self, draw=()):
+        self.events = [[] for _ in range(DRAW_EVENT + 1)]
+        self.events[DRAW_EVENT] = [Action(source, f"<draw {n}>") for n, source in enumerate(draw)]
+
+
+class ObjectDefinition:
+    """An object of the game: its data record, its live instances and the objects that
+    inherit from it. Registered in game.objects, numbered by position."""
+
+    def __init__(self, name, draw=(), parent=None):
         self.name = name
-        self.room_width = width
-        self.room_height = height
-        self.bgcolor = 0x402010
-        self.draw_bgcolor = 1
-        self.creation_code = ""
-        self.background_index = [-1] * 8
-        self.background_x = [0.0] * 8
-        self.background_y = [0.0] * 8
-        self.background_visible = [0.0] * 8
+        self.py_objectdata = ObjectData(draw)
         self.instances = []
-        self.all_objects = []
-        self.drawn_objects = []
-        self.stepped_objects = []
-        self.collisioned_objects = []
-        self.keypressed_objects = []
-        self.keyreleased_objects = []
-        self.mouse_leftpressed_objects = []
-        self.mouse_rightpressed_objects = []
-        self.tiles = []
-        self.created = 0
+        self.children = []
+        if parent is not None:
+            parent.children.append(self)
+        game.objects.append(self)
 
 
 def _call_each(objects, method, *args):
@@ -207,17 +286,85 @@ def Room_StepEvents(room):
     _call_each(room.stepped_objects, "Step")
 
 
+def _scaled(background, w, h):
+    """The image of `background` at w x h, kept in its scaled_data_cache."""
+    image = background.surf
+    if (w, h) == image.get_size():
+        return image
+    cache = background.scaled_data_cache
+    if not isinstance(cache, dict):
+        cache = background.scaled_data_cache = {}
+    key = (image, w, h)
+    scaled = cache.get(key)
+    if scaled is None:
+        scaled = cache[key] = pygame.transform.scale(image, (w, h))
+    return scaled
+
+
+def _starts(position, size, extent, tiled):
+    """Where copies of an image `size` long start to cover 0 to `extent`: one copy at
+    `position`, or every `size` pixels when tiled."""
+    if not tiled:
+        return [position]
+    first = position % size - size if position % size else 0
+    return range(first, extent, size)
+
+
 def Room_DrawBackgrounds(room, surface, x, y):
-    """Draws the room's colour and visible backgrounds as seen from room point (x, y)."""
+    """Draws the room's colour and visible backgrounds onto `surface` as seen from room point
+    (x, y) at the view scale: each background scaled by its slot's scale, placed at its room
+    position, repeated where tiled."""
+    sx, sy = view_xscale, view_yscale
     if room.draw_bgcolor:
         c = room.bgcolor
         surface.fill((c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF))
-    for slot, index in enumerate(room.background_index):
-        index = int(index)
-        if room.background_visible[slot] and 0 <= index < len(game.backgrounds):
-            image = game.backgrounds[index].surf
-            if image is not None:
-                surface.blit(image, (int(room.background_x[slot] - x), int(room.background_y[slot] - y)))
+    tw, th = surface.get_size()
+    for slot in range(8):
+        index = int(room.background_index[slot])
+        if not room.background_visible[slot] or not 0 <= index < len(game.backgrounds):
+            continue
+        background = game.backgrounds[index]
+        if background.surf is None:
+            continue
+        bw, bh = background.surf.get_size()
+        w = int(bw * (room.background_xscale[slot] or 1.0) * sx)
+        h = int(bh * (room.background_yscale[slot] or 1.0) * sy)
+        if w <= 0 or h <= 0:
+            continue
+        image = _scaled(background, w, h)
+        left = int((room.background_x[slot] - x) * sx)
+        top = int((room.background_y[slot] - y) * sy)
+        for py in _starts(top, h, th, room.background_vtiled[slot]):
+            for px in _starts(left, w, tw, room.background_htiled[slot]):
+                surface.blit(image, (px, py))
+    if room.view_enabled:
+        _draw_tiles(room, surface, x, y, sx, sy)
+
+
+def _draw_tiles(room, surface, x, y, sx, sy):
+    """A view's tiles, in list order, at the view's offset and scale (without views the
+    room's drawing blits them itself)."""
+    for tile in room.tiles:
+        if not 0 <= tile.background_idx < len(game.backgrounds):
+            raise IndexError(f"tile {tile.id}: background_idx {tile.background_idx} is out of range")
+        background = game.backgrounds[tile.background_idx]
+        area = pygame.Rect(tile.tilex, tile.tiley, tile.w, tile.h).clip(background.surf.get_rect())
+        w, h = int(area.w * sx), int(area.h * sy)
+        if w <= 0 or h <= 0:
+            continue
+        cache = background.scaled_data_cache
+        if not isinstance(cache, dict):
+            cache = background.scaled_data_cache = {}
+        key = ("tile", background.surf, tuple(area), w, h)
+        image = cache.get(key)
+        if image is None:
+            image = background.surf.subsurface(area)
+            if (w, h) != area.size:
+                image = pygame.transform.scale(image, (w, h))
+            cache[key] = image
+        left = tile.x + area.x - tile.tilex
+        top = tile.y + area.y - tile.tiley
+        surface.blit(image, (int((left - x) * sx), int((top - y) * sy)))
 
 
 def Room_RenderBackground(room):

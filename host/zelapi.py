@@ -5,6 +5,7 @@ Draw code runs with this module's dictionary as its globals; quorvel reads ``sel
 ``draw_sprite_ext``, ``__color_to_int`` and ``pygame`` here.
 """
 import math
+import struct
 
 import pygame
 
@@ -18,19 +19,20 @@ py_self_stack = []  # saved `self` values while draw code runs nested
 
 
 class DrawProps:
-    """The current drawing colour (a colour value, red in the low byte) and alpha (0 to 1)."""
+    """The current drawing colour (any colour pygame takes: a Color, (r, g, b), or an int
+    pixel value of the display) and alpha (0 to 1)."""
 
     def __init__(self):
-        self.color = 0xFFFFFF
+        self.color = (255, 255, 255)
         self.alpha = 1.0
 
 
 py_draw_props = DrawProps()
 
 
-def __color_to_int(colour):
-    """A colour value (red in bits 0-7, green 8-15, blue 16-23) from an int, a pygame Color
-    or an (r, g, b) sequence."""
+def colour_value(colour):
+    """A script colour value (red in bits 0-7, green 8-15, blue 16-23) from an int, a pygame
+    Color or an (r, g, b) sequence."""
     if isinstance(colour, (int, float)):
         return int(colour) & 0xFFFFFF
     r, g, b = tuple(colour)[:3]
@@ -38,8 +40,15 @@ def __color_to_int(colour):
 
 
 def color_to_rgb(colour):
-    value = __color_to_int(colour)
+    value = colour_value(colour)
     return (value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF)
+
+
+def __color_to_int(colour):
+    """The display's pixel value of a drawing colour (an int is one already, as for pygame)."""
+    if isinstance(colour, int):
+        return colour
+    return pygame.display.get_surface().map_rgb(colour)
 
 
 # -- instances ------------------------------------------------------------------------------
@@ -52,7 +61,7 @@ class ObjectInstance:
 
     next_id = 100001
 
-    def __init__(self, x=0.0, y=0.0, sprite=None, depth=0):
+    def __init__(self, x=0.0, y=0.0, sprite=None, depth=0, obj=None):
         self.id = ObjectInstance.next_id
         ObjectInstance.next_id += 1
         self.x, self.y = float(x), float(y)
@@ -64,10 +73,24 @@ class ObjectInstance:
         self.image_blend = 0xFFFFFF
         self.image_alpha = 1.0
         self.depth = depth
+        self.object_index = obj  # the object definition (zel6.ObjectDefinition)
+        if obj is not None:
+            obj.instances.append(self)
         instances[self.id] = self
 
     def Draw(self):
-        if self.sprite_index is not None:
+        """Drawn without views: the object's draw actions with this instance as `self`, or
+        else the sprite."""
+        actions = self.object_index.py_objectdata.events[8] if self.object_index else ()
+        if actions:
+            py_self_stack.append(globals()["self"])
+            globals()["self"] = self
+            try:
+                for action in actions:
+                    exec(action.python, globals())
+            finally:
+                globals()["self"] = py_self_stack.pop()
+        elif self.sprite_index is not None:
             draw_sprite_ext(self.sprite_index, self.image_index, self.x, self.y,
                             self.image_xscale, self.image_yscale, self.image_angle,
                             self.image_blend, self.image_alpha)
@@ -198,10 +221,14 @@ SCALECACHE_LIMIT = 512
 
 def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     """Draws frame `subimg` of `sprite` scaled, rotated, tinted and faded, with the sprite's
-    origin at point (x, y) of the display. The transformed frame comes from the sprite's
+    origin at room point (x, y) mapped through the current view (the view's scale scales
+    the sprite too). The transformed frame comes from the sprite's
     scale cache, and is built there by quorvel the first time these parameters are drawn."""
     import quorvel
 
+    xview, yview, xport, yport, vxs, vys = _current_view()
+    x, y = (x - xview) * vxs + xport, (y - yview) * vys + yport
+    xscale, yscale = xscale * vxs, yscale * vys
     frames = sprite.subimages
     if not frames:
         raise IndexError(f"draw_sprite_ext(): sprite {sprite.name!r} has no frames to draw")
@@ -245,6 +272,89 @@ def _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y):
         ox = image.get_width() / 2 + dx * math.cos(turn) + dy * math.sin(turn)
         oy = image.get_height() / 2 - dx * math.sin(turn) + dy * math.cos(turn)
     return round(x - ox), round(y - oy)
+
+
+def _current_view():
+    """(xview, yview, xport, yport, xscale, yscale) of the view being drawn: room point p
+    shows at (p - view) * scale + port. The identity while no room is current."""
+    if room is None:
+        return 0, 0, 0, 0, 1, 1
+    v = room.view_current
+    return (room.view_xview[v], room.view_yview[v], room.view_xport[v], room.view_yport[v],
+            zel6.view_xscale, zel6.view_yscale)
+
+
+def _f32(value):
+    """`value` stored in single precision."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def _round_half_away(value):
+    whole = math.floor(abs(value))
+    if abs(value) - whole >= 0.5:
+        whole += 1
+    return math.copysign(whole, value)
+
+
+def _blend_rect(surface, x1, y1, x2, y2, pixel, alpha):
+    """p <- p * (255 - a) / 256 + pixel * a / 256 per channel, truncated, over
+    x1 <= x < x2, y1 <= y < y2 cut to the surface; the top byte becomes 0."""
+    import numpy
+
+    w, h = surface.get_size()
+    x1, y1, x2, y2 = max(x1, 0), max(y1, 0), min(x2, w), min(y2, h)
+    if x1 >= x2 or y1 >= y2:
+        return
+    a = numpy.uint32(alpha & 0xFF)
+    add = numpy.uint32((((pixel & 0xFF00FF) * int(a)) >> 8 & 0xFF00FF)
+                       + (((pixel & 0xFF00) * int(a)) >> 8 & 0xFF00))
+    pixels = pygame.surfarray.pixels2d(surface)
+    try:
+        region = pixels[x1:x2, y1:y2]
+        neg = numpy.uint32(255) - a
+        rb = ((region & numpy.uint32(0xFF00FF)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00FF)
+        g = ((region & numpy.uint32(0xFF00)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00)
+        region[...] = rb + g + add
+    finally:
+        del pixels
+
+
+def draw_rectangle(x1, y1, x2, y2, outline=0.0):
+    """The rectangle from room point (x1, y1) to (x2, y2) in the drawing colour, mapped
+    through the current view of `room` (halves rounded away from zero, single precision):
+    drawn by pygame at alpha 1, else blended into the display; filled, or outlined one pixel
+    wide when `outline` is set."""
+    x1, y1, x2, y2, outline = (_f32(float(v)) for v in (x1, y1, x2, y2, outline))
+    v = room.view_current
+    sx, sy = zel6.view_xscale, zel6.view_yscale
+    x1, x2 = (_f32(_round_half_away((x - room.view_xview[v]) * sx) + room.view_xport[v])
+              for x in (x1, x2))
+    y1, y2 = (_f32(_round_half_away((y - room.view_yview[v]) * sy) + room.view_yport[v])
+              for y in (y1, y2))
+    alpha = _f32(float(py_draw_props.alpha))
+    color = py_draw_props.color
+    screen = pygame.display.get_surface()
+    if alpha == 1.0:
+        rect = (x1, y1, _f32(x2 - x1), _f32(y2 - y1))
+        if outline >= 0.5 or outline <= -0.5:
+            pygame.draw.rect(screen, color, rect, 1)
+        else:
+            screen.fill(color, rect)
+        return
+    product = _f32(alpha * 255.0)
+    a = int(product) & 0xFF if product > 0 else 0
+    pixel = __color_to_int(color)
+    ix1, iy1, ix2, iy2 = (int(v) for v in (x1, y1, x2, y2))
+    if not (outline > 0.5 or outline <= -0.5):
+        _blend_rect(screen, ix1, iy1, ix2, iy2, pixel, a)
+    elif ix2 > ix1 and iy2 > iy1:
+        _blend_rect(screen, ix1, iy1, ix2, iy1 + 1, pixel, a)
+        if iy2 - 1 > iy1:
+            _blend_rect(screen, ix1, iy2 - 1, ix2, iy2, pixel, a)
+        if iy2 - iy1 > 2:
+            _blend_rect(screen, ix1, iy1 + 1, ix1 + 1, iy2 - 1, pixel, a)
+            if ix2 - 1 > ix1:
+                _blend_rect(screen, ix2 - 1, iy1 + 1, ix2, iy2 - 1, pixel, a)
 
 
 # -- wiring ---------------------------------------------------------------------------------

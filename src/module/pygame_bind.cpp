@@ -50,6 +50,19 @@ SDL_Surface *surface32_of(PyObject *o, const char *what) {
     return s;
 }
 
+void pygame_blit(PyObject *dst, PyObject *src, int x, int y) {
+    SDL_Surface *s = surface_of(src, "blit source");
+    surface_of(dst, "blit destination");
+    SDL_Rect area{0, 0, s->w, s->h};
+    SDL_Rect at{x, y, s->w, s->h};
+    if (pgSurface_Blit(reinterpret_cast<pgSurfaceObject *>(dst),
+                       reinterpret_cast<pgSurfaceObject *>(src), &at, &area, 0) != 0) {
+        if (!PyErr_Occurred())
+            raise_sdl_error("blit failed");
+        throw_error();
+    }
+}
+
 void raise_sdl_error(const char *what) {
     raise(g_pygame_error, "%s: %s", what, SDL_GetError());
 }

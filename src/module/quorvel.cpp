@@ -12,6 +12,8 @@
 #include "records/tile.h"
 #include "rooms/instancelist.h"
 #include "rooms/zelroom.h"
+#include "rooms/rooms.h"
+#include "transforms/spritedraw.h"
 #include "transforms/transforms.h"
 #include "values/zelvar.h"
 
@@ -148,7 +150,14 @@ PyMethodDef QuorvelDefs[] = {
     {"scale", py_scale, METH_VARARGS, "Scale a Pygame surface."},
     {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
      "Create a new ZelSprite from a Pygame surface."},
-    {"draw_sprite_ext", py_draw_sprite_ext, METH_VARARGS, "Draw a sprite."},
+    {"draw_sprite_ext",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_draw_sprite_ext)), METH_FASTCALL,
+     "draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha, /)\n--\n\n"
+     "Draw a sprite."},
+    {"Room_Draw", Room_Draw, METH_VARARGS,
+     "Room_Draw(room, surface, /)\n--\n\nDraw the current room."},
+    {"draw_rectangle", draw_rectangle, METH_VARARGS,
+     "draw_rectangle(x1, y1, x2, y2, outline=0.0, /)\n--\n\nDraw a rectangle."},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
      "Build a transformed subimage of a sprite and store it in the sprite's scalecache."},
     {"fill_translucent", px::fill_translucent, METH_VARARGS,
@@ -185,6 +194,10 @@ PyMethodDef QuorvelDefs[] = {
      "Testing hook: the fields of a particle record as a dict."},
     {"_part_type_cache", part::part_type_cache_fn, METH_VARARGS,
      "Testing hook: a particle type's prepared images, {key tuple: copy of the image}."},
+    {"_color_as_int", color_as_int_fn, METH_VARARGS,
+     "Testing hook: a script colour as a value in the display's pixel format."},
+    {"_set_frame_clock", set_frame_clock_fn, METH_VARARGS,
+     "Testing hook: the seconds the frame counter reads, or None for the wall clock."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},

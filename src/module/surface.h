@@ -37,6 +37,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 // entry). A null `s` raises pygame.error with SDL's message. On failure `s` is freed.
 Owned surface_new(SurfacePtr s);
 
+// Blits all of pygame Surface `src` onto pygame Surface `dst` at (x, y) as `dst.blit(src,
+// (x, y))` does, through pygame's own blit (which blends per-pixel alpha with its own
+// blitters, not always SDL's). Raises pygame.error when the blit fails.
+void pygame_blit(PyObject *dst, PyObject *src, int x, int y);
+
 // Raises pygame.error with SDL's last error, prefixed by `what`.
 [[noreturn]] void raise_sdl_error(const char *what);
 

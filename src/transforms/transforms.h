@@ -9,4 +9,3 @@ PyObject *py_flip_h(PyObject *self, PyObject *args);
 PyObject *py_scale(PyObject *self, PyObject *args);
 PyObject *py_rotoscale(PyObject *self, PyObject *args);
 PyObject *py_sprite_scalecache_add(PyObject *self, PyObject *args);
-PyObject *py_draw_sprite_ext(PyObject *self, PyObject *args);

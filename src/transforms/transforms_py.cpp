@@ -97,14 +97,3 @@ PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
                                      clockwise, coloro, colori, alpha, flatten);
     });
 }
-
-// Sprites are drawn by the host's own draw_sprite_ext through the sprite scale cache.
-PyObject *py_draw_sprite_ext(PyObject *, PyObject *) {
-    std::fputs("This does not behave properly on Mac, and does not provide the desired speed "
-               "boost on Linux.\n",
-               stderr);
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "quorvel.draw_sprite_ext does not draw; use the host's "
-                    "zelapi.draw_sprite_ext");
-    return nullptr;
-}

@@ -1,0 +1,137 @@
+// draw_rectangle(x1, y1, x2, y2[, outline]): the scripting layer's rectangle, in room
+// coordinates mapped through the current view of zelapi.room onto the display:
+//
+//     x' = float32(round((x - view_xview[v]) * g_view_xscale) + view_xport[v])
+//
+// round() takes halves away from zero. At draw alpha exactly 1.0 pygame fills or outlines
+// it in the draw colour; otherwise it is blended into the display, filled or as a one-pixel
+// outline whose every pixel is blended once.
+#include "module/args.h"
+#include "module/host.h"
+#include "module/state.h"
+#include "module/surface.h"
+#include "pixels/rect.h"
+#include "pixels/target.h"
+#include "rooms/roomfields.h"
+#include "rooms/rooms.h"
+
+#include <cmath>
+
+using namespace qv;
+using namespace qv::rooms;
+
+namespace {
+
+float to_display(double v, double view, double scale, double port) {
+    return float(std::round((v - view) * scale) + port);
+}
+
+// (x, y, w, h) as Python floats, the sides single-precision differences.
+Owned rect_tuple(float x1, float y1, float x2, float y2) {
+    return Owned::check(Py_BuildValue("(dddd)", double(x1), double(y1), double(x2 - x1),
+                                      double(y2 - y1)));
+}
+
+// Truncation toward zero into the int range (a rectangle coordinate far outside the display
+// stays outside it).
+int trunc_coord(float v) {
+    if (!(v == v))
+        return 0;
+    return int(std::fmax(std::fmin(std::trunc(double(v)), 2147483647.0), -2147483648.0));
+}
+
+// The byte alpha of a draw alpha: alpha * 255 truncated, negative as 0, low 8 bits kept.
+uint32_t byte_alpha(float alpha) {
+    const float a = alpha * 255.0f;
+    if (!(a > 0.0f))
+        return 0;
+    const double t = std::trunc(double(a));
+    return t >= 4294967296.0 ? uint32_t(std::fmod(t, 4294967296.0)) & 0xFFu
+                             : uint32_t(uint64_t(t) & 0xFFu);
+}
+
+void blend(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
+    SDL_Surface *s = px::pixel_screen();
+    SurfaceLock lock(s);
+    px::Clip c = px::clip(s, x1, y1, x2, y2);
+    if (!c.empty())
+        px::blend_rect(c.span, color, alpha);
+}
+
+// The four one-pixel edges of the rectangle, blended so that no pixel is blended twice: the
+// top and bottom rows whole, the side columns between them.
+void blend_outline(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
+    if (x2 <= x1 || y2 <= y1)
+        return;
+    blend(x1, y1, x2, y1 + 1, color, alpha);
+    if (y2 - 1 > y1)
+        blend(x1, y2 - 1, x2, y2, color, alpha);
+    if (y2 - y1 > 2) {
+        blend(x1, y1 + 1, x1 + 1, y2 - 1, color, alpha);
+        if (x2 - 1 > x1)
+            blend(x2 - 1, y1 + 1, x2, y2 - 1, color, alpha);
+    }
+}
+
+} // namespace
+
+PyObject *draw_rectangle(PyObject *, PyObject *args) {
+    return guard([&] {
+        static const ArgSpec spec{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0, outline = 0;
+        parse_args(args, spec, x1, y1, x2, y2, outline);
+        const Names &n = names();
+        const ViewMap m = current_view();
+        x1 = to_display(x1, m.xview, m.xscale, m.xport);
+        x2 = to_display(x2, m.xview, m.xscale, m.xport);
+        y1 = to_display(y1, m.yview, m.yscale, m.yport);
+        y2 = to_display(y2, m.yview, m.yscale, m.yport);
+        PyObject *props = host(HostFn::py_draw_props);
+        Owned alpha_obj = attr(props, n.alpha);
+        const double alpha_d = PyFloat_AsDouble(alpha_obj.get());
+        if (alpha_d == -1.0 && PyErr_Occurred())
+            throw_error();
+        const float alpha = float(alpha_d);
+        Owned color = attr(props, n.color);
+        if (alpha == 1.0f) {
+            const bool outlined = outline >= 0.5f || outline <= -0.5f;
+            QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
+                       "no display surface: call set_SDL_screen() first");
+            Owned screen_obj = Owned::ref(g_screen_pyobj);
+            Owned rect = rect_tuple(x1, y1, x2, y2);
+            if (outlined) {
+                Owned width = Owned::check(PyLong_FromLong(1));
+                Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
+                    host(HostFn::pygame_draw_rect), screen_obj.get(), color.get(), rect.get(),
+                    width.get(), nullptr));
+                if (!result) {
+                    PySys_WriteStderr(
+                        "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
+                        double(x1), double(y1), double(x2 - x1), double(y2 - y1));
+                    throw_error();
+                }
+            } else {
+                Owned result = Owned::steal(PyObject_CallMethodObjArgs(
+                    screen_obj.get(), n.fill, color.get(), rect.get(), nullptr));
+                if (!result) {
+                    PySys_WriteStderr("An error occurred filling surface.\n");
+                    throw_error();
+                }
+            }
+            return Owned::none();
+        }
+        const bool outlined = outline > 0.5f || outline <= -0.5f;
+        Owned convert = attr(zelapi, n.color_to_int);
+        Owned pixel = invoke(convert.get(), color.get());
+        const uint32_t value = uint32_t(PyLong_AsUnsignedLongMask(pixel.get()));
+        if (value == uint32_t(-1) && PyErr_Occurred())
+            throw_error();
+        const int ix1 = trunc_coord(x1), iy1 = trunc_coord(y1);
+        const int ix2 = trunc_coord(x2), iy2 = trunc_coord(y2);
+        if (outlined)
+            blend_outline(ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
+        else
+            blend(ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
+        return Owned::none();
+    });
+}

@@ -1,0 +1,194 @@
+// Room_Draw: one frame of the current room. Frames are counted per wall-clock second into
+// zelapi.fps; the room's drawn_objects is taken once as the frame's drawing list; then each
+// visible view is drawn (views on), or the whole room unscaled: backgrounds through the room,
+// tiles blitted here straight from their backgrounds, every object through its own Draw.
+//
+// An error inside a view is held and drawing goes on (see frame.h); the frame then raises it.
+#include "module/args.h"
+#include "module/host.h"
+#include "module/state.h"
+#include "module/surface.h"
+#include "records/background.h"
+#include "records/floatlist8.h"
+#include "records/tile.h"
+#include "rooms/roomfields.h"
+#include "rooms/rooms.h"
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+using namespace qv;
+using namespace qv::rooms;
+
+namespace {
+
+// The clock of the frame counter: the wall clock, or a time set by the testing hook.
+std::optional<time_t> g_fixed_clock;
+
+time_t frame_clock() {
+    return g_fixed_clock ? *g_fixed_clock : time(nullptr);
+}
+
+// Publishes the count of the second that ended (any change of the clock's second, backwards
+// too, starts a new one), then counts this frame.
+void count_frame() {
+    const time_t now = frame_clock();
+    if (now != this_second) {
+        Owned count = Owned::check(PyLong_FromLong(current_fps));
+        set_attr(zelapi, names().fps, count.get());
+        this_second = now;
+        current_fps = 0;
+    }
+    ++current_fps;
+}
+
+void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
+    Owned visible = attr(room, names().view_visible);
+    Frame frame;
+    for (int v = 0; v < 8; ++v) {
+        int shown;
+        if (is_floatlist8(visible.get())) {
+            shown = reinterpret_cast<Floatlist8 *>(visible.get())->f[v] != 0.0;
+        } else {
+            Owned item = Owned::steal(PySequence_GetItem(visible.get(), v));
+            if (!item) {
+                // A list of fewer than eight views ends the views.
+                if (PyErr_ExceptionMatches(PyExc_IndexError))
+                    PyErr_Clear();
+                else
+                    frame.hold();
+                break;
+            }
+            shown = PyObject_IsTrue(item.get());
+            if (shown < 0)
+                throw_error();
+        }
+        if (shown && !Room_DrawView(frame, room, surface, v, drawing_list)) {
+            char what[64];
+            snprintf(what, sizeof what, "drawing view %d failed", v);
+            frame.fail(what);
+            frame.raise_if_failed();
+        }
+    }
+    frame.raise_if_failed();
+}
+
+// A tile's background from zelapi.game.backgrounds: IndexError outside the list.
+SDL_Surface *tile_source(PyObject *backgrounds, const RoomTileData *tile, Owned &keep) {
+    const Py_ssize_t count = PyObject_Size(backgrounds);
+    if (count < 0)
+        throw_error();
+    QV_REQUIRE(tile->background_idx >= 0 && tile->background_idx < count, PyExc_IndexError,
+               "tile %d: background_idx %d is outside zelapi.game.backgrounds (%zd items)",
+               tile->id, tile->background_idx, count);
+    keep = Owned::check(PySequence_GetItem(backgrounds, tile->background_idx));
+    QV_REQUIRE(Py_IS_TYPE(keep.get(), &BackgroundData_Type), PyExc_TypeError,
+               "zelapi.game.backgrounds[%d] must be quorvel.BackgroundData, not %.200s",
+               tile->background_idx, type_name(keep.get()));
+    return surface_of(reinterpret_cast<BackgroundData *>(keep.get())->surf,
+                      "background surf of a tile");
+}
+
+// The tiles in list order, each its rectangle (tilex, tiley, w, h) of its background at
+// (x, y) of the target.
+void draw_tiles(PyObject *room, PyObject *surface) {
+    Owned tiles = Owned::check(PySequence_Tuple(attr(room, names().tiles).get()));
+    const Py_ssize_t count = PyTuple_GET_SIZE(tiles.get());
+    if (count == 0)
+        return;
+    Owned backgrounds = attr(attr(zelapi, names().game).get(), names().backgrounds);
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject *item = PyTuple_GET_ITEM(tiles.get(), i);
+        QV_REQUIRE(Py_IS_TYPE(item, &RoomTileData_Type), PyExc_TypeError,
+                   "room tiles[%zd] must be quorvel.RoomTileData, not %.200s", i,
+                   type_name(item));
+        const RoomTileData *tile = reinterpret_cast<const RoomTileData *>(item);
+        Owned background;
+        SDL_Surface *src = tile_source(backgrounds.get(), tile, background);
+        SDL_Surface *dst = surface_of(surface, "Room_Draw() argument 'surface'");
+        blit_rect_at(src, tile->tilex, tile->tiley, tile->w, tile->h, dst, tile->x, tile->y);
+    }
+}
+
+void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
+    const Names &n = names();
+    g_view_xscale = g_view_yscale = 1.0;
+    // The host's view scale follows, so that its own drawing agrees with the module's.
+    set_attr(zel6, n.view_xscale, Owned::check(PyLong_FromLong(1)).get());
+    set_attr(zel6, n.view_yscale, Owned::check(PyLong_FromLong(1)).get());
+    Owned method = attr(room, n.DrawBackgrounds);
+    Owned zero = Owned::check(PyLong_FromLong(0));
+    if (!Owned::steal(
+            PyObject_CallFunctionObjArgs(method.get(), surface, zero.get(), zero.get(), nullptr))) {
+        PySys_WriteStderr("Drawing backgrounds failed.\n");
+        throw_error();
+    }
+    draw_tiles(room, surface);
+    set_attr(room, n.view_current, zero.get());
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(drawing_list); ++i) {
+        PyObject *o = PyTuple_GET_ITEM(drawing_list, i);
+        Owned draw = Owned::steal(PyObject_GetAttr(o, n.Draw));
+        if (!draw) {
+            PySys_WriteStderr("ERror!\n");
+            throw_error();
+        }
+        if (!Owned::steal(PyObject_CallNoArgs(draw.get()))) {
+            PySys_WriteStderr("Error!\n");
+            throw_error();
+        }
+    }
+}
+
+} // namespace
+
+// Room_Draw(room, surface): one frame of `room` on `surface`.
+PyObject *Room_Draw(PyObject *, PyObject *args) {
+    return guard([&] {
+        static const ArgSpec spec{"Room_Draw", {"room", "surface"}};
+        PyObject *room = nullptr, *surface = nullptr;
+        parse_args(args, spec, room, surface);
+        count_frame();
+        const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
+        if (views < 0)
+            throw_error();
+        Owned objects = attr(room, names().drawn_objects);
+        Owned drawing_list = Owned::steal(PySequence_Tuple(objects.get()));
+        if (!drawing_list) {
+            PySys_WriteStderr("Error making tuple from drawn_objects\n");
+            throw_error();
+        }
+        surface_of(surface, "Room_Draw() argument 'surface'");
+        if (views)
+            draw_views(room, surface, drawing_list.get());
+        else
+            draw_without_views(room, surface, drawing_list.get());
+        return Owned::none();
+    });
+}
+
+PyObject *color_as_int_fn(PyObject *, PyObject *args) {
+    return guard([&] {
+        static const ArgSpec spec{"_color_as_int", {"colour"}};
+        PyObject *o = nullptr;
+        parse_args(args, spec, o);
+        return Owned::check(PyLong_FromLong(color_as_int(o)));
+    });
+}
+
+PyObject *set_frame_clock_fn(PyObject *, PyObject *args) {
+    return guard([&] {
+        static const ArgSpec spec{"_set_frame_clock", {"seconds"}};
+        PyObject *o = nullptr;
+        parse_args(args, spec, o);
+        if (o == Py_None) {
+            g_fixed_clock.reset();
+        } else {
+            long seconds = 0;
+            static const ArgSpec inner{"_set_frame_clock", {"seconds"}};
+            convert_arg(o, inner, 0, seconds);
+            g_fixed_clock = time_t(seconds);
+        }
+        return Owned::none();
+    });
+}

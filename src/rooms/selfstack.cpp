@@ -1,0 +1,45 @@
+// The self stack: zelapi.self is the instance the scripting layer runs as; draw code runs
+// with its instance pushed, and the previous one is restored afterwards.
+//
+//   PushSelf(o):  zelapi.py_self_stack.append(zelapi.self); zelapi.self = o
+//   PopSelf():    zelapi.self = zelapi.py_self_stack[-1]; del zelapi.py_self_stack[-1]
+#include "module/host.h"
+#include "module/state.h"
+#include "rooms/roomfields.h"
+#include "rooms/rooms.h"
+
+namespace qv::rooms {
+
+void PushSelf(PyObject *o) {
+    const Names &n = names();
+    // A zelapi without `self` yet saves None.
+    Owned current = Owned::steal(PyObject_GetAttr(zelapi, n.self));
+    if (!current) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+            throw_error();
+        PyErr_Clear();
+        current = Owned::none();
+    }
+    Owned stack = Owned::ref(host(HostFn::py_self_stack));
+    if (PyList_CheckExact(stack.get()))
+        check(PyList_Append(stack.get(), current.get()));
+    else
+        Owned::check(PyObject_CallMethodOneArg(stack.get(), n.append, current.get()));
+    set_attr(zelapi, n.self, o);
+}
+
+void PopSelf() {
+    Owned stack = Owned::ref(host(HostFn::py_self_stack));
+    const Py_ssize_t size = PyObject_Size(stack.get());
+    if (size < 0)
+        throw_error();
+    if (size == 0) {
+        PySys_WriteStderr("Error in PyList_GetItem %d\n", int(size - 1));
+        return;
+    }
+    Owned saved = Owned::check(PySequence_GetItem(stack.get(), size - 1));
+    set_attr(zelapi, names().self, saved.get());
+    check(PySequence_DelItem(stack.get(), size - 1));
+}
+
+} // namespace qv::rooms
