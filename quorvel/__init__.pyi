@@ -11,8 +11,17 @@ def RegisterInstancesDict(
 ) -> None: ...
 def ZelSprite_from_surface(surface: pygame.Surface, name: Any = ..., /) -> ZelSprite:
     """Create a new ZelSprite from a Pygame surface."""
-def draw_sprite_ext(*args: Any) -> None:
-    """Always raises NotImplementedError: the host runtime draws sprites."""
+def draw_sprite_ext(
+    sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,
+    angle: float, colour: Any, alpha: float, /
+) -> None:
+    """Draw a sprite."""
+def Room_Draw(room: Any, surface: pygame.Surface, /) -> None:
+    """Draw the current room."""
+def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
+    """Draw a rectangle."""
+def _color_as_int(colour: Any, /) -> int: ...
+def _set_frame_clock(seconds: int | None, /) -> None: ...
 def _state() -> dict[str, Any]: ...
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""

@@ -94,13 +94,6 @@ def test_init_subsystems_without_a_video_driver():
     assert result.stdout.strip() == "None"
 
 
-def test_draw_sprite_ext_always_refuses(capfd):
-    with pytest.raises(NotImplementedError):
-        quorvel.draw_sprite_ext(None, 0, 1, 2)
-    assert capfd.readouterr().err == (
-        "This does not behave properly on Mac, and does not provide the desired speed boost on Linux.\n")
-
-
 def test_register_instances_dict_binds_every_host_name(host):
     bindings = quorvel._bindings()
     assert len(bindings) == 26

@@ -28,8 +28,8 @@ float to_display(double v, double view, double scale, double port) {
 
 // (x, y, w, h) as Python floats, the sides single-precision differences.
 Owned rect_tuple(float x1, float y1, float x2, float y2) {
-    return Owned::check(Py_BuildValue("(dddd)", double(x1), double(y1), double(x2 - x1),
-                                      double(y2 - y1)));
+    return Owned::check(
+        Py_BuildValue("(dddd)", double(x1), double(y1), double(x2 - x1), double(y2 - y1)));
 }
 
 // Truncation toward zero into the int range (a rectangle coordinate far outside the display
@@ -101,9 +101,9 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
             Owned rect = rect_tuple(x1, y1, x2, y2);
             if (outlined) {
                 Owned width = Owned::check(PyLong_FromLong(1));
-                Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
-                    host(HostFn::pygame_draw_rect), screen_obj.get(), color.get(), rect.get(),
-                    width.get(), nullptr));
+                Owned result = Owned::steal(
+                    PyObject_CallFunctionObjArgs(host(HostFn::pygame_draw_rect), screen_obj.get(),
+                                                 color.get(), rect.get(), width.get(), nullptr));
                 if (!result) {
                     PySys_WriteStderr(
                         "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",

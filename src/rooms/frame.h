@@ -14,31 +14,21 @@ namespace qv::rooms {
 
 class Frame {
   public:
-    Frame() = default;
-    Frame(const Frame &) = delete;
-    Frame &operator=(const Frame &) = delete;
-    ~Frame() {
-        Py_XDECREF(type_);
-        Py_XDECREF(value_);
-        Py_XDECREF(traceback_);
-    }
-
-    // Takes the pending exception (there must be one): kept if it is the first, else dropped.
+    // Takes the pending exception: kept if it is the first, else dropped. With none pending
+    // (a failure signalled without one), notes a failure instead.
     void hold() {
-        if (type_ != nullptr) {
-            PyErr_Clear();
+        if (!PyErr_Occurred()) {
+            fail("a call failed without an exception");
             return;
         }
-        PyErr_Fetch(&type_, &value_, &traceback_);
-        if (type_ == nullptr) // a failure signalled without an exception
-            fail("a call failed without an exception");
+        error_.hold();
     }
     // Notes a failure that set no exception; the first one names the frame's RuntimeError.
     void fail(const char *what) {
         if (failure_.empty())
             failure_ = what;
     }
-    bool held() const { return type_ != nullptr; }
+    bool held() const { return error_.held(); }
 
     // Writes `line` (a printf format) to standard error while an error is held.
     template <class... A>
@@ -49,11 +39,7 @@ class Frame {
 
     // Throws the held error, else a RuntimeError naming the first failure, if either exists.
     void raise_if_failed() {
-        if (type_ != nullptr) {
-            PyErr_Restore(type_, value_, traceback_);
-            type_ = value_ = traceback_ = nullptr;
-            throw_error();
-        }
+        error_.raise_if_held();
         if (!failure_.empty())
             raise(PyExc_RuntimeError, "Room_Draw: %s", failure_.c_str());
     }
@@ -72,7 +58,7 @@ class Frame {
     }
 
   private:
-    PyObject *type_ = nullptr, *value_ = nullptr, *traceback_ = nullptr;
+    HeldError error_;
     std::string failure_;
 };
 

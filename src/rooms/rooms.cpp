@@ -101,8 +101,7 @@ void draw_tiles(PyObject *room, PyObject *surface) {
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject *item = PyTuple_GET_ITEM(tiles.get(), i);
         QV_REQUIRE(Py_IS_TYPE(item, &RoomTileData_Type), PyExc_TypeError,
-                   "room tiles[%zd] must be quorvel.RoomTileData, not %.200s", i,
-                   type_name(item));
+                   "room tiles[%zd] must be quorvel.RoomTileData, not %.200s", i, type_name(item));
         const RoomTileData *tile = reinterpret_cast<const RoomTileData *>(item);
         Owned background;
         SDL_Surface *src = tile_source(backgrounds.get(), tile, background);

@@ -203,8 +203,10 @@ void follow(Frame &frame, PyObject *room, int v, double &xview, double &yview) {
 // zel6.view_xscale and view_yscale: the int 1 for an unscaled view, else the scales.
 void publish_scale(bool unscaled) {
     const Names &n = names();
-    Owned xs = unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_xscale));
-    Owned ys = unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_yscale));
+    Owned xs =
+        unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_xscale));
+    Owned ys =
+        unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_yscale));
     set_attr(zel6, n.view_xscale, xs.get());
     set_attr(zel6, n.view_yscale, ys.get());
 }
@@ -239,8 +241,8 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
             QV_REQUIRE(w >= 0 && h >= 0 && w <= 65535 && h <= 65535, PyExc_ValueError,
                        "view %d port size %lld x %lld is out of range", v, (long long)w,
                        (long long)h);
-            SurfacePtr s(SDL_CreateRGBSurface(0, int(w), int(h), 32, f->Rmask, f->Gmask,
-                                              f->Bmask, f->Amask));
+            SurfacePtr s(SDL_CreateRGBSurface(0, int(w), int(h), 32, f->Rmask, f->Gmask, f->Bmask,
+                                              f->Amask));
             // Blended blits: with an alpha channel the port's alpha counts. Without one they
             // would be plain copies, which SDL's copy blitter does far faster.
             if (s && f->Amask != 0)
@@ -278,8 +280,7 @@ PyObject *particle_system_type() {
 }
 
 // A particle system draws itself with the view's offsets, when it draws automatically.
-bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xview,
-                          double yview) {
+bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xview, double yview) {
     const Names &n = names();
     Owned automatic = Owned::steal(PyObject_GetAttr(o, n.py_automatic_draw));
     if (!automatic) {
@@ -309,9 +310,9 @@ bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xvie
 bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
     const Names &n = names();
     return frame.attempt([&] {
-        PyObject *const attrs[9] = {n.sprite_index, n.image_index,  n.x,
-                                    n.y,            n.image_xscale, n.image_yscale,
-                                    n.image_angle,  n.image_blend,  n.image_alpha};
+        PyObject *const attrs[9] = {n.sprite_index, n.image_index,  n.x,           n.y,
+                                    n.image_xscale, n.image_yscale, n.image_angle, n.image_blend,
+                                    n.image_alpha};
         Owned values[9];
         PyObject *args[9];
         for (int i = 0; i < 9; ++i) {

@@ -149,8 +149,8 @@ void draw_sprite_ext(PyObject *const args[9]) {
 
     const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
     ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
-    Owned frames = record && spr->subimages ? Owned::ref(spr->subimages)
-                                            : rooms::attr(sprite, n.subimages);
+    Owned frames =
+        record && spr->subimages ? Owned::ref(spr->subimages) : rooms::attr(sprite, n.subimages);
     const Py_ssize_t count = PyObject_Size(frames.get());
     if (count < 0)
         throw_error();
@@ -182,8 +182,8 @@ void draw_sprite_ext(PyObject *const args[9]) {
     QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError, "draw_sprite_ext() alpha is NaN");
     const int opacity = int(std::fmin(255.0, std::fmax(0.0, std::trunc(alpha * 255 + 0.5))));
 
-    Owned key = Owned::check(Py_BuildValue("(OiiiIi)", frame_obj.get(), w, h, clockwise,
-                                           (unsigned)colori, opacity));
+    Owned key = Owned::check(
+        Py_BuildValue("(OiiiIi)", frame_obj.get(), w, h, clockwise, (unsigned)colori, opacity));
     Owned cache = record ? Owned::ref(spr->scalecache ? spr->scalecache : Py_None)
                          : Owned::steal(PyObject_GetAttr(sprite, n.scalecache));
     if (!cache) {
@@ -230,7 +230,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
 
 bool is_own_draw_sprite_ext(PyObject *fn) {
     return PyCFunction_Check(fn) && reinterpret_cast<void (*)()>(PyCFunction_GET_FUNCTION(fn)) ==
-                                         reinterpret_cast<void (*)()>(py_draw_sprite_ext);
+                                        reinterpret_cast<void (*)()>(py_draw_sprite_ext);
 }
 
 } // namespace qv
