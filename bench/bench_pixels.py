@@ -40,10 +40,26 @@ def pygame_vcv(screen, layers):
     pygame_vgradient(screen, layers[2], (255, 255, 255), (0, 0, 0), 60)
 
 
+def same_pixels(what, first, second):
+    """Checks, before a row is timed, that its subject and anchor draw the same pixels."""
+    a, b = bytes(first.get_buffer()), bytes(second.get_buffer())
+    if a != b:
+        raise SystemExit(f"{what}: subject and anchor draw different pixels")
+
+
+def sdl_fill(screen):
+    """SDL_FillRect of the whole display (pygame's fill without flags), opaque blue-ish."""
+    w, h = screen.get_size()
+    return lambda: screen.fill((40, 90, 200), (0, 0, w, h))
+
+
 def run_fill_translucent(bench, group, screen, tag):
     w, h = screen.get_size()
     colour = screen.map_rgb((40, 90, 200))
     subject = lambda: quorvel.fill_translucent(screen, 0, 0, w, h, colour, ALPHA)  # noqa: E731
+    # A blend reads and writes the same bytes as an in-place fill writes.
+    bench.compare(f"fill_translucent {tag}", "quorvel", "SDL_FillRect same rectangle", subject,
+                  sdl_fill(screen), group=group)
     overlay = pygame.Surface((w, h)).convert()
     overlay.fill((40, 90, 200))
     overlay.set_alpha(ALPHA)
@@ -63,17 +79,29 @@ def run_gradients(bench, group, screen, tag):
                                                           screen.map_rgb((0, 128, 0)), 0.4,
                                                           0xFFFFFF, 0x000000, 0.25),
                   lambda: pygame_vcv(screen, layers), group=group)
+    translucent = lambda: quorvel.fast_draw_rectangle_color(  # noqa: E731
+        0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0.5, 0)
+    opaque = lambda: quorvel.fast_draw_rectangle_color(  # noqa: E731
+        0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 1.0, 0)
     bench.compare(f"fast_draw_rectangle_color vgrad a=0.5 {tag}", "quorvel", "pygame fill per row",
-                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000,
-                                                            0xFF0000, 0.5, 0),
-                  lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 127),
+                  translucent, lambda: pygame_vgradient(screen, layers[0], (255, 0, 0), (0, 0, 255), 127),
+                  group=group)
+    # The floors: a one-layer translucent gradient against the one-colour blend of the same
+    # rectangle, an opaque one against SDL's fill of it.
+    colour = screen.map_rgb((40, 90, 200))
+    bench.compare(f"fast_draw_rectangle_color vgrad a=0.5 {tag}", "quorvel", "fill_translucent same rectangle",
+                  translucent, lambda: quorvel.fill_translucent(screen, 0, 0, w, h, colour, 127),
                   group=group)
     # Opaque rows go straight onto the display: a layer blitted with set_alpha(255) would
     # take one of SDL's slow blitters and make pygame look ten times slower than it is.
     bench.compare(f"fast_draw_rectangle_color vgrad a=1 {tag}", "quorvel", "pygame fill per row",
-                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, 0x0000FF, 0x0000FF, 0xFF0000,
-                                                            0xFF0000, 1.0, 0),
-                  lambda: fill_rows(screen, (255, 0, 0), (0, 0, 255)), group=group)
+                  opaque, lambda: fill_rows(screen, (255, 0, 0), (0, 0, 255)), group=group)
+    bench.compare(f"fast_draw_rectangle_color vgrad a=1 {tag}", "quorvel", "SDL_FillRect same rectangle",
+                  opaque, sdl_fill(screen), group=group)
+
+
+TINT = 0xC08040  # a colour value, red 0x40; also the tint of the "tint" kernel
+TINT_SUB = tuple(255 - (TINT >> shift & 0xFF) for shift in (0, 8, 16))  # what tinting subtracts
 
 
 def run_tint_and_add(bench, group, screen, tag):
@@ -81,9 +109,17 @@ def run_tint_and_add(bench, group, screen, tag):
     level = quorvel._simd_level()
     surface = pygame.Surface((w, h), pygame.SRCALPHA, 32)
     surface.fill((200, 150, 100, 255))
+    first, second = surface.copy(), surface.copy()
+    quorvel._tint_surface(first, TINT)
+    second.fill(TINT_SUB, special_flags=pygame.BLEND_RGB_SUB)
+    same_pixels("tint", first, second)
     bench.compare(f"tint {tag}", "_tint_surface", "fill BLEND_RGB_SUB",
-                  lambda: quorvel._tint_surface(surface, 0xC08040),
-                  lambda: surface.fill((63, 127, 191), special_flags=pygame.BLEND_RGB_SUB), group=group)
+                  lambda: quorvel._tint_surface(surface, TINT),
+                  lambda: surface.fill(TINT_SUB, special_flags=pygame.BLEND_RGB_SUB), group=group)
+    first, second = surface.copy(), surface.copy()
+    kernel("tint", level, first)()
+    kernel("gfx_subuint", level, second)()
+    same_pixels("tint kernel", first, second)
     bench.compare(f"tint kernel {tag}", f"tint ({level})", "SDL_imageFilterSubUint",
                   kernel("tint", level, surface), kernel("gfx_subuint", level, surface), group=group)
     source = pygame.Surface((w, h)).convert()

@@ -216,7 +216,7 @@ def call_gradient(kind, surface, rect, alphas):
     ("vcv", (0.5, 0.5, 1.0)), ("vcvvc", (0.1, 0.2, 0.3, 0.4, 0.5)),
     ("vcvvc", (1.0, 1.0, 1.0, 1.0, 0.0)), ("vc", (1.5, -0.5)),
 ])
-@pytest.mark.parametrize("rect", [(3, 2, 50, 29), (-7, -11, 30, 20), (40, 25, 200, 300)])
+@pytest.mark.parametrize("rect", [(3, 2, 50, 29), (-7, -11, 30, 20), (40, 25, 200, 300), (0, -400, 51, 300)])
 def test_gradients_match_reference(level, kind, alphas, rect):
     surface = random_surface(51, 33, seed=len(kind) + rect[0])
     before = words(surface)
@@ -421,6 +421,7 @@ RECTS = [
     (2, 7, 60, 8),  # one row
     (62, 46, 70, 50),  # a 2 x 2 corner past the right and bottom
     (-20, 10, 1, 12),  # one visible column past the left
+    (0, -300, 64, 200),  # whole rows, several rows to each colour step
 ]
 
 

@@ -4,6 +4,7 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "pixels/blit.h"
+#include "pixels/color.h"
 #include "pixels/functions.h"
 #include "pixels/kernels.h"
 #include "pixels/rect.h"
@@ -45,6 +46,13 @@ Span whole_buffer(SDL_Surface *s) {
     return Span{static_cast<uint32_t *>(s->pixels), s->pitch, s->pitch / 4, s->h};
 }
 
+// The tint of the "tint" kernel; "gfx_subuint" subtracts what Tint_Surface subtracts for it.
+constexpr uint32_t kBenchTint = 0xC08040u;
+
+uint32_t tint_subtractor(const SDL_Surface *s) {
+    return color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
+}
+
 // One run of the named operation over the buffer of `s`; `scratch` is a second buffer of the
 // same size (the copy target or the additive source).
 void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch) {
@@ -53,7 +61,7 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
     if (std::strcmp(name, "blend") == 0)
         blend_rect(whole_buffer(s), 0x336699u, 77);
     else if (std::strcmp(name, "tint") == 0)
-        Tint_Surface(s, 0xC08040u);
+        Tint_Surface(s, kBenchTint);
     else if (std::strcmp(name, "add") == 0)
         kernels().add_sat(bytes, scratch.data(), len);
     else if (std::strcmp(name, "translucentify") == 0)
@@ -65,7 +73,7 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
     else if (std::strcmp(name, "gfx_add") == 0)
         SDL_imageFilterAdd(scratch.data(), bytes, bytes, unsigned(len));
     else if (std::strcmp(name, "gfx_subuint") == 0)
-        SDL_imageFilterSubUint(bytes, bytes, unsigned(len), 0x3F7FBFu);
+        SDL_imageFilterSubUint(bytes, bytes, unsigned(len), tint_subtractor(s));
     else
         raise(PyExc_ValueError,
               "kernel must be one of blend, tint, add, translucentify, fill, memcpy, gfx_add, "

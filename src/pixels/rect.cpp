@@ -24,6 +24,29 @@ void for_each_row(const Span &s, Row row) {
         row(row_of(s, y), size_t(s.w));
 }
 
+// Runs `row(px, n, value)` over the rows, each row's value computed from its gradient
+// weight (pos decreasing by `step` per row), only when the weight changes; in a span without
+// row padding, consecutive rows of one weight (a gradient has at most 256) are one call.
+template <class Value, class Row>
+void for_each_row_value(const Span &s, float pos, float step, Value value, Row row) {
+    if (s.w <= 0 || s.h <= 0)
+        return;
+    const bool contiguous = s.pitch == ptrdiff_t(s.w) * 4;
+    int start = 0;
+    uint32_t weight = gradient_weight(pos), current = value(weight);
+    for (int y = 1; y <= s.h; ++y) {
+        pos -= step;
+        const uint32_t next = y < s.h ? gradient_weight(pos) : 0;
+        if (y < s.h && next == weight && contiguous)
+            continue;
+        row(row_of(s, start), size_t(s.w) * size_t(y - start), current);
+        if (y < s.h && next != weight)
+            current = value(next);
+        start = y;
+        weight = next;
+    }
+}
+
 uint32_t row_source(const Gradient &g, const ChannelMap &f, uint32_t weight) {
     uint32_t sum = 0;
     for (int i = 0; i < g.count; ++i) {
@@ -50,24 +73,18 @@ void fill_rect(const Span &s, uint32_t color) {
 }
 
 void gradient_rect(const Span &s, const Gradient &g, const ChannelMap &f, float pos, float step) {
-    if (s.w <= 0)
-        return;
     const Kernels &k = kernels();
-    for (int y = 0; y < s.h; ++y) {
-        k.blend_row(row_of(s, y), size_t(s.w), row_source(g, f, gradient_weight(pos)), g.bg_weight);
-        pos -= step;
-    }
+    for_each_row_value(
+        s, pos, step, [&](uint32_t weight) { return row_source(g, f, weight); },
+        [&](uint32_t *px, size_t n, uint32_t add) { k.blend_row(px, n, add, g.bg_weight); });
 }
 
 void vgradient_fill(const Span &s, uint32_t top, uint32_t bottom, const ChannelMap &f, float pos,
                     float step) {
-    if (s.w <= 0)
-        return;
     const Kernels &k = kernels();
-    for (int y = 0; y < s.h; ++y) {
-        k.fill_row(row_of(s, y), size_t(s.w), map_rgb(f, blend(top, bottom, gradient_weight(pos))));
-        pos -= step;
-    }
+    for_each_row_value(
+        s, pos, step, [&](uint32_t weight) { return map_rgb(f, blend(top, bottom, weight)); },
+        [&](uint32_t *px, size_t n, uint32_t colour) { k.fill_row(px, n, colour); });
 }
 
 void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelMap &f, float pos,
