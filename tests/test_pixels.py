@@ -422,6 +422,8 @@ RECTS = [
     (62, 46, 70, 50),  # a 2 x 2 corner past the right and bottom
     (-20, 10, 1, 12),  # one visible column past the left
     (0, -300, 64, 200),  # whole rows, several rows to each colour step
+    (20, -6, 30, 20),  # past the top only
+    (-5, 20, 8, 30),  # past the left only
 ]
 
 
