@@ -285,3 +285,26 @@ def test_host_particle_system(screen):
         system.Draw()
     assert system.count() == len(system.particles) == 0
     assert system.py_automatic_draw
+
+
+def test_host_particle_system_in_a_room_with_a_view(screen):
+    """Room drawing hands the system its view's offsets: a particle at room point (110, 120)
+    seen through a view at (10, 20) is drawn at (100, 100) of the display."""
+    import zel6
+    import zelapi
+    from roomkit import make_room
+
+    room = make_room()
+    zel6.set_view(room, 0, (10, 20, 640, 480), (0, 0, 640, 480))
+    room.draw_bgcolor = 0
+    system = zelapi.py_ParticleSystem()
+    shape = pygame.Surface((1, 1), 0, screen)
+    shape.fill((0, 255, 0))
+    t = quorvel.part_type_create()
+    quorvel.part_type_shape(t, shape)
+    system.burst(110, 120, 1, part_type=t)
+    room.drawn_objects.append(system)
+    screen.fill((0, 0, 0))
+    quorvel.Room_Draw(room, screen)
+    assert screen.get_at((100, 100))[:3] == (0, 255, 0)
+    assert len(system.particles) == system.count() == 1
