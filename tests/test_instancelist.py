@@ -280,6 +280,10 @@ def test_the_lists_own_operations_store_what_they_are_given(inst):
     lst[1:1] = [6]
     lst += [7]
     assert lst[:2] == [5, 6] and type(lst[2]) is ZelVar and lst[3] == 7
+    lst.__setitem__(0, 8)
+    lst.__setitem__(slice(1, 2), [9, 10])
+    lst.__delitem__(slice(3, None))
+    assert lst == [8, 9, 10]
     assert isinstance(lst, list) and type(lst + []) is list
     assert InstanceList((inst.id,)) == [inst.id]
 

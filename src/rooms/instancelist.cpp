@@ -94,6 +94,7 @@ Py_ssize_t InstanceList_length(PyObject *self) {
 }
 
 // Item assignment from C (PySequence_SetItem): the value is resolved; deletion is the list's.
+// Python code reaches the list's own assignment instead (see add_InstanceList).
 int InstanceList_assitem(PyObject *self, Py_ssize_t i, PyObject *value) {
     if (value == nullptr)
         return PyList_Type.tp_as_sequence->sq_ass_item(self, i, nullptr);
@@ -209,5 +210,15 @@ PyTypeObject InstanceList_Type = {
 int add_InstanceList(PyObject *module) {
     Py_INCREF(&PyList_Type);
     InstanceList_Type.tp_base = &PyList_Type;
+    if (PyType_Ready(&InstanceList_Type) < 0)
+        return -1;
+    // Readying made __setitem__ and __delitem__ wrappers of the sequence slot, which take int
+    // indices only; without them l.__setitem__(...) is the list's, as l[i] = x and slices are.
+    // The resolving slot stays for C code (PySequence_SetItem).
+    PyObject *dict = InstanceList_Type.tp_dict;
+    if (PyDict_DelItemString(dict, "__setitem__") < 0 ||
+        PyDict_DelItemString(dict, "__delitem__") < 0)
+        return -1;
+    PyType_Modified(&InstanceList_Type);
     return add_type(module, &InstanceList_Type, "InstanceList");
 }
