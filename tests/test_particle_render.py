@@ -557,3 +557,23 @@ def test_python_code_run_while_drawing_a_list(screen, monkeypatch, mutation):
     if alive is not None:
         assert alive == len(particles)
         assert all(quorvel._particle_fields(p)["ttl"] in (29, 30) for p in particles)
+
+
+def test_a_particle_at_no_position_is_not_drawn_at_the_origin(screen):
+    shape, _ = random_shape(4, 4, 31, opaque=True)
+    t = particle_type(shape, speed=(float("inf"), float("inf"), 0, 0), direction=(45, 45, 0, 0))
+    before = grey_screen(screen)
+    p = quorvel.CParticle_new(t, 2, 2)
+    assert quorvel.CParticle_dec_ttl_and_render(p, 0, 0) == 29
+    assert np.array_equal(words(screen), before)
+
+
+def test_huge_particles_are_bounded(screen):
+    shape, _ = random_shape(16, 16, 32)
+    t = particle_type(shape, alpha2=(0.5, 0.5))
+    for size in (300, 100, 200, 150, 120, 110):  # images up to 4096 on a side
+        p = quorvel.CParticle_new_size_color(t, 320, 240, size, 0xFFFFFF)
+        quorvel.CParticle_dec_ttl_and_render(p, 0, 0)
+    images = quorvel._part_type_cache(t)
+    assert sum(s.get_width() * s.get_height() * 4 for s in images.values()) <= 64 << 20
+    assert all(k[0] <= 4096 for k in images)

@@ -48,11 +48,13 @@ struct CacheKeyHash {
 };
 
 // Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
-// code. A miss finding more than LIMIT entries empties the cache first. The image found last
-// is remembered, since particles of one type mostly ask for the same one in a row.
+// code. A miss finding more than LIMIT entries empties the cache first, and so does an image
+// that would take the cache past BYTE_LIMIT. The image found last is remembered, since
+// particles of one type mostly ask for the same one in a row.
 class ImageCache {
   public:
     static constexpr size_t LIMIT = 100;
+    static constexpr size_t BYTE_LIMIT = size_t(64) << 20;
 
     SDL_Surface *find(const CacheKey &key) {
         if (last_ != nullptr && key == last_key_)
@@ -66,12 +68,17 @@ class ImageCache {
     // Stores `image` under a key that find() did not have; returns it.
     SDL_Surface *insert(const CacheKey &key, SurfacePtr image) {
         SDL_Surface *s = image.get();
+        const size_t bytes = size_t(s->pitch) * size_t(s->h);
+        if (bytes_ + bytes > BYTE_LIMIT)
+            clear();
+        bytes_ += bytes;
         map_.insert_or_assign(key, std::move(image));
         last_key_ = key;
         return last_ = s;
     }
     void clear() {
         last_ = nullptr;
+        bytes_ = 0;
         map_.clear();
     }
     size_t size() const { return map_.size(); }
@@ -82,6 +89,7 @@ class ImageCache {
     std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash> map_;
     CacheKey last_key_{};
     SDL_Surface *last_ = nullptr;
+    size_t bytes_ = 0; // pixel bytes of the images held
 };
 
 struct ParticleType {

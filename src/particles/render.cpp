@@ -7,6 +7,7 @@
 #include "transforms/scale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,8 +18,8 @@ namespace {
 using px::trunc_int;
 
 // Prepared images beyond this many pixels on a side are not made (nor drawn): a particle
-// grown that large would allocate gigabytes for one image.
-constexpr int64_t MAX_SIDE = 16384;
+// grown that large would allocate hundreds of megabytes for one image.
+constexpr int64_t MAX_SIDE = 4096;
 
 // Masks of the prepared-image layout: the display's channels when they are its three low
 // bytes, alpha in the byte left over; ARGB8888 otherwise.
@@ -193,7 +194,10 @@ bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *sur
     }
     if (w == 0 || h == 0 || std::abs(w) > MAX_SIDE || std::abs(h) > MAX_SIDE)
         return false;
-    const int64_t x0 = trunc_int(float(dx) + p.x), y0 = trunc_int(float(dy) + p.y);
+    const float fx = float(dx) + p.x, fy = float(dy) + p.y;
+    if (std::isnan(fx) || std::isnan(fy)) // nowhere (an infinite speed): not at the origin
+        return false;
+    const int64_t x0 = trunc_int(fx), y0 = trunc_int(fy);
     const bool additive = t.blend != 0;
     const SDL_PixelFormat *display = screen->format;
 
