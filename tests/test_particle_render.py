@@ -508,6 +508,8 @@ def test_burst_is_n_calls_of_new():
     (lambda t, p: quorvel.particles_step_and_render([p, t], 0, 0), TypeError),
     (lambda t, p: quorvel.particles_step([p, 5]), TypeError),
     (lambda t, p: quorvel.particles_burst(t, 0, 0, -1, []), ValueError),
+    (lambda t, p: quorvel.particles_burst(t, 0, 0, 2**24 + 1, []), ValueError),
+    (lambda t, p: quorvel.particles_burst(t, 0, 0, 2**40, []), OverflowError),
     (lambda t, p: quorvel.particles_burst(t, 0, 0, 2, ()), TypeError),
     (lambda t, p: quorvel.particles_burst(t, 0, 0, 2, [], 5), TypeError),
     (lambda t, p: quorvel.particles_burst(p, 0, 0, 2, []), TypeError),

@@ -466,25 +466,30 @@ PyObject *particles_step(PyObject *, PyObject *args) {
     });
 }
 
+// More particles than this in one burst is a runaway count, not an effect: refused before
+// memory runs out.
+constexpr int MAX_BURST = 1 << 24;
+
 PyObject *particles_burst(PyObject *, PyObject *args) {
     return guard([&] {
         static const ArgSpec spec{
             "particles_burst", {"handle", "x", "y", "n", "particles", "counter"}, 5};
         PyObject *handle = nullptr, *list = nullptr, *counter = Py_None;
         float x = 0, y = 0;
-        long n = 0;
+        int n = 0;
         parse_args(args, spec, handle, x, y, n, list, counter);
         Owned type = Owned::ref(type_capsule(handle, spec.function));
         QV_REQUIRE(PyList_Check(list), PyExc_TypeError,
                    "particles_burst() argument 'particles' must be list, not %.200s",
                    type_name(list));
-        QV_REQUIRE(n >= 0, PyExc_ValueError, "particles_burst() argument 'n' must not be negative");
+        QV_REQUIRE(n >= 0 && n <= MAX_BURST, PyExc_ValueError,
+                   "particles_burst() argument 'n' must be 0 to %d, not %d", MAX_BURST, n);
         Beancounter *bc = counter == Py_None
                               ? nullptr
                               : beancounter_of(counter, "particles_burst() argument 'counter'");
         Owned hold_list = Owned::ref(list), hold_counter = Owned::ref(counter);
         ParticleType *pt = record_of(type.get());
-        for (long i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<CParticle>();
             particle_init(*p, type.get(), pt, x, y);
             if (bc != nullptr)
