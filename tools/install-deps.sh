@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quorvel needs to build, test and run; quiet when all are there.
+# `--plots` adds what the figures need (matplotlib), which the tests and the demo do not.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,9 @@ packages=(
     python3-dev python3-pytest python3-numpy python3-pygame python3-mesonpy python3-venv python3-pip
     libsdl2-dev libsdl2-gfx-dev libgtest-dev
 )
+if [ "${1:-}" = "--plots" ]; then
+    packages+=(python3-matplotlib)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
