@@ -1,0 +1,365 @@
+"""The demo game's level on the host runtime: resources, the room with its two views,
+objects and instances, particle systems, the HUD's draw code, the frame, timing by phase,
+and saving and loading the game."""
+import io
+import os
+import pickle
+import random
+import time
+
+import pygame
+
+import zel6
+import zelapi
+
+import art
+import game as rules
+
+W, H = 640, 480
+HUD_H = 32
+VIEW_W, VIEW_H = 320, 200  # the main view shows 320 x 200 room pixels ...
+PORT = (0, HUD_H, 640, 400)  # ... in a port twice that size
+MINIMAP = (0, HUD_H + 400, 640, 48)
+SCALE = PORT[2] / VIEW_W
+TILE = 32
+SEED = 20261218
+
+PHASES = ("steps", "backgrounds", "instances", "particles", "HUD")
+
+HUD_CODE = """\
+if room.view_current == 0:
+    hud_draw()
+"""
+
+
+def rgb(r, g, b):
+    """A colour value: red in the low byte."""
+    return r | (g << 8) | (b << 16)
+
+
+class PhaseTimer:
+    """Wall time per phase of a frame. Room drawing is one call; the time spent in its
+    backgrounds, particles and HUD is measured inside it and the rest counts as instances."""
+
+    def __init__(self):
+        self.totals = dict.fromkeys(PHASES, 0.0)
+        self.inner = 0.0
+
+    def wrap(self, phase, fn):
+        def timed(*args):
+            start = time.perf_counter()
+            try:
+                return fn(*args)
+            finally:
+                spent = time.perf_counter() - start
+                self.totals[phase] += spent
+                self.inner += spent
+        return timed
+
+    def draw(self, fn, *args):
+        self.inner = 0.0
+        start = time.perf_counter()
+        fn(*args)
+        self.totals["instances"] += time.perf_counter() - start - self.inner
+
+
+# -- resources ------------------------------------------------------------------------------
+
+SPRITES = {  # name -> frames, drawn by code and written to the game folder like a game's files
+    "spr_ship": lambda: [art.ship()],
+    "spr_saucer": lambda: [art.saucer(body=(200, 70, 90)), art.saucer(body=(230, 110, 70))],
+    "spr_spinner": lambda: [art.spinner()],
+    "spr_shot": lambda: [art.shot()],
+}
+
+
+def sky_layers(quorvel, screen):
+    """The sky: night blue to dawn orange with a violet haze and a glow at the horizon, three
+    gradient layers composited by quorvel into one strip that the host tiles sideways."""
+    sky = pygame.Surface((64, rules.ROOM_H), 0, screen)
+    quorvel.fast_draw_gradients_vcv(sky, 0, 0, 64, rules.ROOM_H,
+                                    rgb(14, 18, 60), rgb(240, 130, 70), 1.0,
+                                    sky.map_rgb((90, 40, 120)), 0.15,
+                                    rgb(40, 10, 60), rgb(255, 200, 90), 0.35)
+    return sky
+
+
+def write_game_folder(folder, quorvel, screen):
+    os.makedirs(folder, exist_ok=True)
+    for name, frames in SPRITES.items():
+        for n, image in enumerate(frames()):
+            pygame.image.save(image, os.path.join(folder, f"{name}_{n}.png"))
+    pygame.image.save(sky_layers(quorvel, screen), os.path.join(folder, "bg_sky_0.png"))
+    pygame.image.save(art.mountains(320, 120, (50, 46, 96), seed=3), os.path.join(folder, "bg_far_0.png"))
+    pygame.image.save(art.mountains(256, 90, (34, 40, 60), seed=7), os.path.join(folder, "bg_near_0.png"))
+    pygame.image.save(art.tiles(TILE), os.path.join(folder, "bg_tiles_0.png"))
+
+
+def load_sprites(quorvel):
+    sprites = {}
+    for name, frames in SPRITES.items():
+        sprite = quorvel.ZelSprite()
+        sprite.name = name
+        zel6.SpriteData_load_images(sprite, name, len(frames()))
+        sprite.xorigin, sprite.yorigin = sprite.w // 2, sprite.h // 2
+        zel6.game.sprites.append(sprite)
+        sprites[name] = sprite
+    return sprites
+
+
+def load_backgrounds(quorvel):
+    backgrounds = {}
+    for name, transparent in (("bg_sky", 0), ("bg_far", 1), ("bg_near", 1), ("bg_tiles", 0)):
+        background = quorvel.BackgroundData()
+        background.name = name
+        background.transparent = transparent
+        zel6.game.backgrounds.append(background)
+        zel6.BackgroundData_load_images(background)
+        backgrounds[name] = len(zel6.game.backgrounds) - 1
+    return backgrounds
+
+
+def ground_tiles(quorvel, index):
+    """The ground along the bottom of the level, with a few raised blocks."""
+    tiles = []
+    for n in range(rules.ROOM_W // TILE):
+        for row, kind in ((0, 2), (1, 0 if n % 3 else 1)):
+            tile = quorvel.RoomTileData()
+            tile.x, tile.y = n * TILE, rules.ROOM_H - 2 * TILE + row * TILE + 8
+            tile.background_idx = index
+            tile.tilex, tile.tiley = (3 if n % 11 == 5 and row == 0 else kind) * TILE, 0
+            tile.w, tile.h = TILE, TILE
+            tile.id = 10000 + 2 * n + row
+            tiles.append(tile)
+    return tiles
+
+
+# -- the world ------------------------------------------------------------------------------
+
+class Stage:
+    """What the rules ask of the runtime: instances made and removed, explosions and smoke."""
+
+    def __init__(self, world):
+        self.world = world
+
+    def spawn(self, kind, x, y):
+        w = self.world
+        obj, sprite, depth = w.kinds[kind]
+        inst = zelapi.ObjectInstance(x, y, w.sprites[sprite], depth, w.objects[obj])
+        zel6.Room_AddInstance(w.room, inst)
+        zel6.Room_AddDrawnInstance(w.room, inst)
+        return inst
+
+    def remove(self, inst):
+        room = self.world.room
+        for name in ("instances", "all_objects", "stepped_objects", "drawn_objects"):
+            getattr(room, name).remove(inst)
+        inst.object_index.instances.remove(inst)
+        del zelapi.instances[inst.id]
+
+    def view_left(self):
+        return self.world.room.view_xview[0]
+
+    def view_right(self):
+        return self.world.room.view_xview[0] + VIEW_W
+
+    def explode(self, x, y, big=False):
+        w = self.world
+        sx, sy = x * SCALE, y * SCALE
+        w.sparks.burst(sx, sy, 70 if big else 36, part_type=w.types["spark"])
+        w.sparks.burst(sx, sy, 10 if big else 5, part_type=w.types["flash"])
+        w.smoke.burst(sx, sy, 14 if big else 6, part_type=w.types["smoke"])
+
+    def smoke(self, x, y):
+        w = self.world
+        w.smoke.burst(x * SCALE, y * SCALE, 1, part_type=w.types["exhaust"])
+
+
+class World:
+    def __init__(self, screen, folder):
+        import quorvel
+
+        random.seed(SEED)
+        quorvel.random_seed(SEED)
+        self.quorvel = quorvel
+        self.screen = screen
+        self.timer = PhaseTimer()
+        zel6.Room_DrawBackgrounds = self.timer.wrap("backgrounds", zel6.Room_DrawBackgrounds)
+        zelapi.py_ParticleSystem.py_RealDraw = self.timer.wrap("particles", zelapi.py_ParticleSystem.py_RealDraw)
+        zelapi.boot(screen)
+        zelapi.draw_sprite_ext = quorvel.draw_sprite_ext  # sprites drawn by quorvel itself
+        quorvel.RegisterInstancesDict(zelapi.instances, zelapi.ObjectInstance, zelapi.ObjectInstanceZero,
+                                      zelapi.py_ParticleSystem)
+        zel6.game.folder = folder
+        write_game_folder(folder, quorvel, screen)
+        self.sprites = load_sprites(quorvel)
+        self.backgrounds = load_backgrounds(quorvel)
+        self.objects = {name: zel6.ObjectDefinition(name, draw)
+                        for name, draw in (("obj_ship", ()), ("obj_saucer", ()), ("obj_spinner", ()),
+                                           ("obj_shot", ()), ("obj_hud", (HUD_CODE,)))}
+        self.kinds = {"ship": ("obj_ship", "spr_ship", 0), "saucer": ("obj_saucer", "spr_saucer", 10),
+                      "spinner": ("obj_spinner", "spr_spinner", 10), "shot": ("obj_shot", "spr_shot", 5)}
+        self.room = self.build_room(quorvel)
+        zelapi.room = self.room
+        self.types = self.particle_types(quorvel)
+        self.smoke = zelapi.py_ParticleSystem(depth=20, scale=SCALE, port=PORT[:2])
+        self.sparks = zelapi.py_ParticleSystem(depth=-10, scale=SCALE, port=PORT[:2])
+        for system in (self.smoke, self.sparks):
+            self.room.drawn_objects.append(system)
+        zel6.Room_ResortDrawnObjects(self.room)
+        self.stage = Stage(self)
+        variables = (quorvel.ZelVar(0), quorvel.ZelVar(3), quorvel.ZelVar(0))
+        variables[2][1] = 0  # kills per enemy kind: an array of two cells
+        self.game = rules.Game(self.stage, variables)
+        hud = zelapi.ObjectInstance(0, 0, None, -1000, self.objects["obj_hud"])
+        zel6.Room_AddInstance(self.room, hud)
+        zel6.Room_AddDrawnInstance(self.room, hud)
+        self.font = pygame.font.Font(None, 24)
+        zelapi.hud_draw = self.timer.wrap("HUD", self.hud_draw)
+        self.reloaded_at = None
+
+    def build_room(self, quorvel):
+        room = quorvel.ZelRoom()
+        zel6.init_room(room, "rm_level", rules.ROOM_W, rules.ROOM_H, eight=quorvel.Floatlist8)
+        room.bgcolor = rgb(14, 18, 60)
+        b = self.backgrounds
+        zel6.set_background(room, 0, b["bg_sky"], htiled=True)
+        zel6.set_background(room, 1, b["bg_far"], 0, 40, htiled=True)
+        zel6.set_background(room, 2, b["bg_near"], 0, 90, htiled=True)
+        room.tiles = ground_tiles(quorvel, b["bg_tiles"])
+        ship_index = zel6.game.objects.index(self.objects["obj_ship"])
+        zel6.set_view(room, 0, (0, 0, VIEW_W, VIEW_H), PORT, follow=ship_index, border=(100, 0))
+        zel6.set_view(room, 1, (0, 0, rules.ROOM_W, rules.ROOM_H), MINIMAP)
+        zel6.game.rooms.append(room)
+        return room
+
+    def particle_types(self, quorvel):
+        def make(shape, blend, life, speed, direction, alpha, colours, size=(1.0, 1.0, 0.0)):
+            t = quorvel.part_type_create()
+            quorvel.part_type_shape(t, shape)
+            quorvel.part_type_blend(t, blend)
+            quorvel.part_type_life(t, *life)
+            quorvel.part_type_speed(t, *speed, 0, 0)
+            quorvel.part_type_direction(t, *direction, 0, 0)
+            quorvel.part_type_alpha3(t, *alpha)
+            quorvel.part_type_color3(t, *colours)
+            quorvel.part_type_size(t, *size, 0)
+            return t
+
+        display = self.screen
+        spark_shape = art.spark(10).convert(display)
+        return {
+            "spark": make(spark_shape, 1, (18, 40), (1.0, 6.0), (0, 360), (1.0, 0.8, 0.0),
+                          (rgb(255, 255, 220), rgb(255, 190, 60), rgb(200, 60, 20))),
+            "flash": make(art.spark(24).convert(display), 1, (6, 12), (0.0, 1.0), (0, 360), (1.0, 0.6, 0.0),
+                          (rgb(255, 255, 255), rgb(255, 230, 150), rgb(255, 120, 40)), (1.0, 2.0, 0.05)),
+            "smoke": make(art.puff(24).convert_alpha(display), 0, (30, 60), (0.2, 1.4), (60, 300),
+                          (0.7, 0.4, 0.0), (rgb(90, 90, 90), rgb(70, 70, 80), rgb(50, 50, 60)), (0.8, 2.0, 0.03)),
+            "exhaust": make(art.puff(12).convert_alpha(display), 0, (14, 24), (1.0, 2.0), (80, 100),
+                            (0.6, 0.3, 0.0), (rgb(255, 200, 120), rgb(150, 150, 160), rgb(90, 90, 100)),
+                            (0.6, 1.4, 0.05)),
+        }
+
+    # -- one frame -------------------------------------------------------------------------
+
+    def frame(self, keys):
+        room, timer = self.room, self.timer
+        start = time.perf_counter()
+        self.game.step(keys)
+        self.parallax()
+        for phase in (zel6.Room_StepAlarms, zel6.Room_MoveInstances, zel6.Room_StepEvents):
+            phase(room)
+        timer.totals["steps"] += time.perf_counter() - start
+        timer.draw(self.quorvel.Room_Draw, room, self.screen)
+
+    def parallax(self):
+        """Far ridges move at a quarter of the view's speed, near ones at half of it."""
+        x = self.room.view_xview[0]
+        self.room.background_x[1] = x * 0.75
+        self.room.background_x[2] = x * 0.5
+
+    def hud_draw(self):
+        """The HUD, drawn by the HUD instance's draw code in the main view: a translucent
+        panel with the score, a shield bar and the lives, lock-on frames around the enemies
+        near the ship (in room coordinates, through the view), and the minimap's frame."""
+        q, screen, g = self.quorvel, self.screen, self.game
+        q.fill_translucent(screen, 0, 0, W, HUD_H, screen.map_rgb((0, 0, 0)), 170)
+        left = rgb(60, 220, 90)
+        right = rgb(230, 60, 40) if g.ship.invulnerable else rgb(60, 160, 255)
+        shield = 1.0 - g.ship.invulnerable / rules.INVULNERABLE
+        q.fast_draw_rectangle_color(250, 8, 250 + int(160 * shield) + 1, 24, left, right, right, left, 0.85, 0)
+        q.fast_draw_rectangle_color(249, 7, 412, 25, rgb(255, 255, 255), rgb(255, 255, 255),
+                                    rgb(120, 120, 140), rgb(120, 120, 140), 1.0, 1)
+        for n in range(3):
+            colour = rgb(255, 210, 90) if n < int(g.lives) else rgb(70, 70, 80)
+            q.fast_draw_rectangle_color(440 + 22 * n, 8, 456 + 22 * n, 24, colour, colour,
+                                        rgb(120, 60, 20), rgb(120, 60, 20), 1.0, 0)
+        text = f"SCORE {int(g.score):06d}   KILLS {int(g.kills[0])}/{int(g.kills[1])}"
+        screen.blit(self.font.render(text, True, (255, 255, 255)), (10, 8))
+        props = zelapi.py_draw_props
+        props.color, props.alpha = (255, 90, 70), 0.6
+        for enemy in g.enemies:
+            if abs(enemy.x - g.ship.x) < 140:
+                zelapi.draw_rectangle(enemy.x - 15, enemy.y - 13, enemy.x + 15, enemy.y + 13, 1)
+        props.color, props.alpha = (255, 255, 255), 0.25
+        x0 = int(self.room.view_xview[0] * MINIMAP[2] / rules.ROOM_W)
+        q.fast_draw_rectangle_color(x0, MINIMAP[1], x0 + int(VIEW_W * MINIMAP[2] / rules.ROOM_W), H,
+                                    rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255),
+                                    rgb(255, 255, 255), 0.5, 1)
+
+    # -- saving and loading ----------------------------------------------------------------
+
+    def persistent(self):
+        """What a saved game refers to instead of holding: the resources (sprites and object
+        definitions, by number) and the particle systems, whose particles live on."""
+        table = {}
+        for n, sprite in enumerate(zel6.game.sprites):
+            table[id(sprite)] = ("sprite", n)
+        for n, obj in enumerate(zel6.game.objects):
+            table[id(obj)] = ("object", n)
+        table[id(self.smoke)] = ("system", "smoke")
+        table[id(self.sparks)] = ("system", "sparks")
+        table[id(self.stage)] = ("stage", 0)
+        return table
+
+    def save(self):
+        table = self.persistent()
+        out = io.BytesIO()
+        pickler = pickle.Pickler(out, protocol=pickle.HIGHEST_PROTOCOL)
+        pickler.persistent_id = lambda obj: table.get(id(obj))
+        pickler.dump((self.room, self.game, list(zelapi.instances.values())))
+        return out.getvalue()
+
+    def load(self, data):
+        systems = {"smoke": self.smoke, "sparks": self.sparks}
+
+        def load_persistent(pid):
+            kind, key = pid
+            if kind == "sprite":
+                return zel6.game.sprites[key]
+            if kind == "object":
+                return zel6.game.objects[key]
+            if kind == "system":
+                return systems[key]
+            return self.stage
+
+        unpickler = pickle.Unpickler(io.BytesIO(data))
+        unpickler.persistent_load = load_persistent
+        room, game, instances = unpickler.load()
+        zelapi.instances.clear()
+        for obj in zel6.game.objects:
+            obj.instances = []
+        for inst in instances:
+            zelapi.instances[inst.id] = inst
+            inst.object_index.instances.append(inst)
+        zel6.game.rooms[zel6.game.rooms.index(self.room)] = room
+        return room, game
+
+    def save_and_reload(self):
+        """Saves the game and plays on from the loaded copy."""
+        data = self.save()
+        self.room, self.game = self.load(data)
+        zelapi.room = self.room
+        self.reloaded_at = self.game.frame
+        self.saved_bytes = len(data)
+        return self
