@@ -20,7 +20,7 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
-.PHONY: deps build test demo bench format format-check clean
+.PHONY: deps plot-deps build test demo play bench bench-plot docs-images format format-check clean
 
 deps:
 	@tools/install-deps.sh
@@ -38,8 +38,26 @@ test: build format-check
 demo: build
 	$(RUN) demo/run.py
 
+# A window for a person to play in: the headless driver set above is dropped unless the
+# caller chose a driver.
+play: build
+	$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play
+
 bench: build
 	$(RUN) bench/run.py $(if $(ONLY),--only $(ONLY))
+
+plot-deps:
+	@tools/install-deps.sh --plots
+
+bench-plot: plot-deps
+	$(PYTHON) tools/bench_plot.py
+
+# The pictures of docs/images: the demo's frame and contact sheet, one picture per pixel
+# operation, and the frame-time figure with its table in docs/performance.md.
+docs-images: build plot-deps
+	$(RUN) demo/run.py --out docs/images/demo.png --game-folder out/demo_game
+	$(RUN) tools/docs_images.py
+	$(RUN) tools/frame_time.py
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')

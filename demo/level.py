@@ -125,7 +125,7 @@ def ground_tiles(quorvel, index):
     for n in range(rules.ROOM_W // TILE):
         for row, kind in ((0, 2), (1, 0 if n % 3 else 1)):
             tile = quorvel.RoomTileData()
-            tile.x, tile.y = n * TILE, rules.ROOM_H - 2 * TILE + row * TILE + 8
+            tile.x, tile.y = n * TILE, rules.ROOM_H - TILE // 2 - (1 - row) * TILE
             tile.background_idx = index
             tile.tilex, tile.tiley = (3 if n % 11 == 5 and row == 0 else kind) * TILE, 0
             tile.w, tile.h = TILE, TILE
@@ -247,12 +247,11 @@ class World:
             return t
 
         display = self.screen
-        spark_shape = art.spark(10).convert(display)
         return {
-            "spark": make(spark_shape, 1, (18, 40), (1.0, 6.0), (0, 360), (1.0, 0.8, 0.0),
-                          (rgb(255, 255, 220), rgb(255, 190, 60), rgb(200, 60, 20))),
-            "flash": make(art.spark(24).convert(display), 1, (6, 12), (0.0, 1.0), (0, 360), (1.0, 0.6, 0.0),
-                          (rgb(255, 255, 255), rgb(255, 230, 150), rgb(255, 120, 40)), (1.0, 2.0, 0.05)),
+            "spark": make(art.spark(12).convert(display), 1, (18, 40), (1.5, 7.0), (0, 360), (1.0, 0.9, 0.0),
+                          (rgb(255, 255, 230), rgb(255, 200, 70), rgb(230, 80, 20)), (0.8, 1.6, -0.02)),
+            "flash": make(art.spark(40).convert(display), 1, (8, 14), (0.0, 1.0), (0, 360), (1.0, 0.7, 0.0),
+                          (rgb(255, 255, 255), rgb(255, 230, 150), rgb(255, 120, 40)), (1.0, 2.2, 0.08)),
             "smoke": make(art.puff(24).convert_alpha(display), 0, (30, 60), (0.2, 1.4), (60, 300),
                           (0.7, 0.4, 0.0), (rgb(90, 90, 90), rgb(70, 70, 80), rgb(50, 50, 60)), (0.8, 2.0, 0.03)),
             "exhaust": make(art.puff(12).convert_alpha(display), 0, (14, 24), (1.0, 2.0), (80, 100),

@@ -11,9 +11,11 @@ kills are script variables. Halfway through, the game is saved and loaded back, 
 from the loaded records.
 """
 import argparse
+import json
 import os
 import sys
 import time
+import zlib
 
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
@@ -39,10 +41,18 @@ def parse_args(argv):
     parser.add_argument("--frames", type=int, default=900)
     parser.add_argument("--out", default=os.path.join(ROOT, "out", "demo.png"),
                         help="the late frame; the contact sheet goes beside it")
+    parser.add_argument("--game-folder", default=None,
+                        help="where the game's image files are written and loaded from (default: beside --out)")
     parser.add_argument("--save-at", type=int, default=None,
                         help="frame to save and reload the game at (default: halfway; -1: never)")
-    parser.add_argument("--play", action="store_true", help="open a window and play with the keyboard")
-    return parser.parse_args(argv)
+    parser.add_argument("--play", action="store_true",
+                        help="open a window and play with the keyboard (arrows, space to fire)")
+    parser.add_argument("--checksum", action="store_true",
+                        help="print the game's state and a checksum of the last frame as JSON")
+    args = parser.parse_args(argv)
+    if args.play and args.save_at is None:
+        args.save_at = -1
+    return args
 
 
 def keyboard_keys():
@@ -60,10 +70,13 @@ def play(args):
     """Runs the game; returns (world, phase times, frames drawn, wall time)."""
     pygame.display.init()
     pygame.font.init()
-    flags = 0 if args.play else 0
-    screen = pygame.display.set_mode((WIDTH, HEIGHT), flags, 32)
+    try:
+        screen = pygame.display.set_mode((WIDTH, HEIGHT), 0, 32)
+    except pygame.error as e:
+        sys.exit(f"cannot open a {WIDTH} x {HEIGHT} window: {e}")
     pygame.display.set_caption("quorvel demo")
-    world = level.World(screen, os.path.join(os.path.dirname(os.path.abspath(args.out)), "demo_game"))
+    folder = args.game_folder or os.path.join(os.path.dirname(os.path.abspath(args.out)), "demo_game")
+    world = level.World(screen, folder)
     save_at = args.frames // 2 if args.save_at is None else args.save_at
     sheet = ContactSheet(columns=4, thumb=(320, 240))
     sheet_every = max(1, args.frames // 12)
@@ -107,9 +120,18 @@ def report(world, frames, elapsed):
     print(f"  {'total':<12} {1000 * drawn / max(frames, 1):7.3f}")
 
 
+def checksum(world):
+    """The game's state and a CRC-32 of the display's pixels, for comparing runs."""
+    pixels = world.screen.get_view("2").raw
+    return {"state": world.game.state(), "pixels_crc32": zlib.crc32(pixels)}
+
+
 def main(argv=None):
     args = parse_args(argv)
     world, sheet, late, frames, elapsed = play(args)
+    if args.checksum:
+        print(json.dumps(checksum(world)))
+        return 0
     out = os.path.abspath(args.out)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     pygame.image.save(late, out)

@@ -95,6 +95,14 @@ class ObjectInstance:
                             self.image_xscale, self.image_yscale, self.image_angle,
                             self.image_blend, self.image_alpha)
 
+    def __getstate__(self):
+        """Saved without a resolved draw handler that is compiled code (code does not pickle):
+        the loaded instance resolves it again when first drawn, running it at once."""
+        state = dict(self.__dict__)
+        if not isinstance(state.get("py_Draw", 0), int):
+            del state["py_Draw"]
+        return state
+
 
 class ObjectInstanceZero(ObjectInstance):
     """The instance of object 0 (`all`/`other` resolve through it in scripts)."""
@@ -118,10 +126,14 @@ class py_ParticleSystem:
     bursts and emitters, and one call per frame that steps every particle, draws the living
     ones and drops the dead ones. `counter` (a Beancounter) counts the living particles."""
 
-    def __init__(self, depth=0):
+    def __init__(self, depth=0, scale=1.0, port=(0, 0)):
+        """`scale` and `port`: a system drawn in a scaled view keeps its particles in the
+        port's pixels (a room point p at p * scale) and is drawn at the port's position."""
         import quorvel
 
         self.depth = depth
+        self.scale = scale
+        self.port = port
         self.particles = []
         self.counter = quorvel.Beancounter()
         self.emitters = []
@@ -184,6 +196,7 @@ class py_ParticleSystem:
 
         if isinstance(dx, tuple):
             dx, dy = dx
+        dx, dy = self.port[0] + dx * self.scale, self.port[1] + dy * self.scale
         self._emit()
         return quorvel.particles_step_and_render(self.particles, int(dx), int(dy))
 

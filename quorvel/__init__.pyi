@@ -385,6 +385,8 @@ def CParticle_dec_ttl_and_render(particle: _Particle, dx: int, dy: int, /) -> in
     """Decrement the particle TTL and render if the particle still should exist."""
 def CParticle_attach_beancounter(particle: _Particle, counter: Beancounter, /) -> None:
     """Attach a beancounter to the particle.  The beancounter will be increased.  Destroying the particle will decrease it.  If there is a preexisting beancounter, it will be decreased."""
+def random_seed(seed: int, /) -> None:
+    """Seed the random generator of particle creation and stepping: the same seed gives the same particles."""
 def particles_step_and_render(particles: list[_Particle], dx: int, dy: int, /) -> int:
     """Step every particle of the list in order and draw the living ones; remove the dead ones from the list in place, keeping the order. Return the number alive."""
 def particles_step(particles: list[_Particle], /) -> int:

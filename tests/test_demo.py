@@ -1,26 +1,61 @@
-"""The demo scene runs end to end and writes a picture of its last frame."""
+"""The demo game: it plays the same game every run, at every SIMD level, through a save and
+reload, and writes its pictures."""
+import json
 import os
-import sys
 
 import pygame
+import pytest
 
+import quorvel
 from conftest import ROOT, run_python
 
+CHECKSUM = os.path.join(ROOT, "tests", "data", "demo_300_frames.json")
+LEVELS = ["scalar", "sse2", "avx2"]
 
-def test_demo_writes_its_last_frame(tmp_path):
-    out = tmp_path / "demo.png"
-    code = (f"import sys; sys.argv = ['run.py', '--frames', '12', '--out', {str(out)!r}]; "
+
+def run_demo(*args, **env):
+    code = (f"import sys; sys.argv = ['run.py', *{list(args)!r}]; "
             f"sys.path.insert(0, {os.path.join(ROOT, 'demo')!r}); import run; sys.exit(run.main())")
-    result = run_python(code)
+    result = run_python(code, **env)
     assert result.returncode == 0, result.stderr
-    assert "frames per second" in result.stdout
-    assert "records pickled and restored 4 (4 back in zelapi under their names)" in result.stdout
-    assert (tmp_path / "demo_game" / "bg_ground_0.png").exists()
+    return result.stdout
 
+
+def available(level):
+    return LEVELS.index(level) <= LEVELS.index(quorvel._simd_level())
+
+
+@pytest.mark.parametrize("level", LEVELS)
+def test_first_300_frames_match_the_stored_game(tmp_path, level):
+    if not available(level):
+        pytest.skip(f"{level} is not available on this CPU")
+    out = run_demo("--frames", "300", "--checksum", "--out", str(tmp_path / "demo.png"),
+                   QUORVEL_SIMD=level)
+    with open(CHECKSUM) as f:
+        expected = json.load(f)
+    assert json.loads(out.splitlines()[-1]) == expected
+
+
+def test_a_reloaded_game_plays_on_identically(tmp_path):
+    reloaded = run_demo("--frames", "240", "--save-at", "120", "--checksum", "--out", str(tmp_path / "a.png"))
+    straight = run_demo("--frames", "240", "--save-at", "-1", "--checksum", "--out", str(tmp_path / "b.png"))
+    game = json.loads(reloaded.splitlines()[-1])
+    assert game == json.loads(straight.splitlines()[-1])
+    assert game["state"]["enemies"] and game["state"]["kills"] != [0, 0]  # a game in progress
+
+
+def test_the_demo_writes_its_frame_and_contact_sheet(tmp_path):
+    out = tmp_path / "demo.png"
+    stdout = run_demo("--frames", "48", "--out", str(out))
+    assert "frames per second" in stdout
+    for phase in ("steps", "backgrounds", "instances", "particles", "HUD"):
+        assert f"  {phase} " in stdout
+    assert "saved and reloaded at frame 24" in stdout
     frame = pygame.image.load(str(out))
     assert frame.get_size() == (640, 480)
-    column = [frame.get_at((2, y)) for y in range(60, 330, 30)]
-    assert all(a.r < b.r for a, b in zip(column, column[1:]))  # the sky warms toward the horizon
-    assert column[-1].r > 3 * column[-1].b
-    ground = {tuple(frame.get_at((x, 470)))[:3] for x in range(0, 640, 7)}
-    assert ground <= {(96, 64, 40), (150, 104, 60)}  # brick texture from the tile strip
+    sheet = pygame.image.load(str(tmp_path / "demo-sheet.png"))
+    assert sheet.get_width() > 640 and sheet.get_height() > 240
+    # the sky of the main view warms toward the horizon; the HUD panel is dark
+    column = [frame.get_at((600, y)) for y in range(36, 140, 20)]
+    assert all(a.r <= b.r for a, b in zip(column, column[1:]))
+    assert max(frame.get_at((x, 2))[:3] for x in range(200, 240)) < (60, 60, 60)

@@ -425,7 +425,7 @@ def snapshot(particles, types):
 def test_step_and_render_matches_the_per_particle_calls(screen):
     results = []
     for batched in (False, True):
-        quorvel._srand48(4242)
+        quorvel.random_seed(4242)
         types = mixed_types()
         counter = quorvel.Beancounter()
         particles = spawn(types, 12, counter)
@@ -450,7 +450,7 @@ def test_step_and_render_matches_the_per_particle_calls(screen):
 def test_step_matches_the_per_particle_calls():
     results = []
     for batched in (False, True):
-        quorvel._srand48(77)
+        quorvel.random_seed(77)
         types = mixed_types()
         counter = quorvel.Beancounter()
         particles = spawn(types, 10, counter)
@@ -490,9 +490,9 @@ def test_a_particle_listed_twice_is_stepped_twice(screen):
 
 def test_burst_is_n_calls_of_new():
     types = mixed_types()
-    quorvel._srand48(5)
+    quorvel.random_seed(5)
     one_by_one = [quorvel.CParticle_new(types[1], 7.5, 8.5) for _ in range(20)]
-    quorvel._srand48(5)
+    quorvel.random_seed(5)
     counter = quorvel.Beancounter()
     burst = [one_by_one[0]]
     assert quorvel.particles_burst(types[1], 7.5, 8.5, 20, burst, counter) is None

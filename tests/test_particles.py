@@ -45,7 +45,7 @@ def ranged_type():
 
 
 def test_birth_draws_in_order():
-    quorvel._srand48(1234)
+    quorvel.random_seed(1234)
     rand = Drand48(1234)
     t = ranged_type()
     for _ in range(5):
@@ -62,7 +62,7 @@ def test_birth_draws_in_order():
 
 
 def test_birth_with_size_and_colour_draws_in_order():
-    quorvel._srand48(99)
+    quorvel.random_seed(99)
     rand = Drand48(99)
     t = ranged_type()
     f = quorvel._particle_fields(quorvel.CParticle_new_size_color(t, 1, 2, 7.5, 0x123456))
@@ -139,7 +139,7 @@ def test_angle_step(born, lo, hi, incr, after):
 
 
 def test_wiggles_draw_orientation_then_size():
-    quorvel._srand48(7)
+    quorvel.random_seed(7)
     rand = Drand48(7)
     t = quorvel.part_type_create()
     p = quorvel.CParticle_new_size_color(t, 0, 0, 1.5, 0)
@@ -264,7 +264,7 @@ def test_create_step_render_free_does_not_grow(screen):
 def test_host_particle_system(screen):
     import zelapi
 
-    quorvel._srand48(3)
+    quorvel.random_seed(3)
     system = zelapi.py_ParticleSystem()
     system.burst(100, 100, 30, speed=2.0, ttl=10, colour=0x00FFFF)
     assert system.count() == len(system.particles) == 30

@@ -590,7 +590,7 @@ def test_color_as_int(screen, colour, expected):
 
 def draw_frames(draw, own, kind, frames=3):
     bind(own)
-    quorvel._srand48(77)
+    quorvel.random_seed(77)
     room = roomscene.build(quorvel, room=quorvel.ZelRoom() if kind == "zelroom" else None,
                            sprites=300, boxes=60)
     screen = pygame.display.get_surface()

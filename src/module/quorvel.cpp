@@ -187,7 +187,9 @@ PyMethodDef QuorvelDefs[] = {
      "Testing hook: flagged_blit onto the display; returns the destination rectangle."},
     {"_bench_kernel", px::bench_kernel_fn, METH_VARARGS,
      "Benchmarking hook: seconds for repeated runs of a pixel kernel over a Surface."},
-    {"_srand48", part::srand48_fn, METH_VARARGS, "Testing hook: seed drand48."},
+    {"random_seed", part::random_seed, METH_VARARGS,
+     "random_seed(seed, /)\n--\n\nSeed the random generator of particle creation and stepping: "
+     "the same seed gives the same particles."},
     {"_part_type_fields", part::part_type_fields_fn, METH_VARARGS,
      "Testing hook: the fields of a particle type record as a dict."},
     {"_particle_fields", part::particle_fields_fn, METH_VARARGS,

@@ -34,9 +34,11 @@ PyObject *part_type_size(PyObject *self, PyObject *args);
 PyObject *part_type_speed(PyObject *self, PyObject *args);
 PyObject *part_type_sprite(PyObject *self, PyObject *args);
 
-// Testing hooks (underscore names, not part of the typed interface): the seed of drand48,
-// the records' fields and the prepared-image cache as Python values.
-PyObject *srand48_fn(PyObject *self, PyObject *args);
+// The seed of drand48, for replays.
+PyObject *random_seed(PyObject *self, PyObject *args);
+
+// Testing hooks (underscore names, not part of the typed interface): the records' fields and
+// the prepared-image cache as Python values.
 PyObject *part_type_fields_fn(PyObject *self, PyObject *args);
 PyObject *particle_fields_fn(PyObject *self, PyObject *args);
 PyObject *part_type_cache_fn(PyObject *self, PyObject *args);

@@ -501,11 +501,11 @@ PyObject *particles_burst(PyObject *, PyObject *args) {
     });
 }
 
-// ---- testing hooks --------------------------------------------------------------------
-
-PyObject *srand48_fn(PyObject *, PyObject *args) {
+// random_seed(seed): the generator of particle creation and stepping starts again from
+// `seed`, so that a game replayed from recorded input makes the same particles.
+PyObject *random_seed(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_srand48", {"seed"}};
+        static const ArgSpec spec{"random_seed", {"seed"}};
         long seed = 0;
         parse_args(args, spec, seed);
         srand48(seed);
