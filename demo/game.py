@@ -17,6 +17,8 @@ INVULNERABLE = 90
 SAUCER, SPINNER = 0, 1
 POINTS = {SAUCER: 100, SPINNER: 150}
 RADIUS = {"ship": 9, "shot": 4, SAUCER: 12, SPINNER: 11}
+# Colour values (red in the low byte) that tint each wave's enemies.
+TINTS = [0xFFFFFF, 0xB0FFFF, 0xFFD0A0, 0xA0FFB0, 0xFFB0E0]
 
 # (frame, kind, count, y of the first, spacing in frames): waves enter at the view's right edge.
 WAVES = [
@@ -33,12 +35,12 @@ WAVES = [
 
 
 def spawns_at(frame):
-    """(kind, y, n) of every enemy that enters in `frame`."""
-    for start, kind, count, y, spacing in WAVES:
+    """(kind, y, n, wave) of every enemy that enters in `frame`."""
+    for wave, (start, kind, count, y, spacing) in enumerate(WAVES):
         offset = frame - start
         if offset >= 0 and offset % spacing == 0 and offset // spacing < count:
             n = offset // spacing
-            yield kind, y + (n % 3 - 1) * 18, n
+            yield kind, y + (n % 3 - 1) * 18, n, wave
 
 
 def hit(a, b, ra, rb):
@@ -64,8 +66,8 @@ class Game:
         if script.FIRE in keys and self.ship.fire_wait == 0:
             self.fire()
         self.ship.fire_wait = max(0, self.ship.fire_wait - 1)
-        for kind, y, n in spawns_at(self.frame):
-            self.enter(kind, y, n)
+        for kind, y, n, wave in spawns_at(self.frame):
+            self.enter(kind, y, n, wave)
         self.move_shots()
         self.move_enemies()
         self.collide()
@@ -91,10 +93,11 @@ class Game:
         self.shots.append(shot)
         self.ship.fire_wait = FIRE_COOLDOWN
 
-    def enter(self, kind, y, n):
+    def enter(self, kind, y, n, wave):
         x = self.stage.view_right() + 20
         enemy = self.stage.spawn("saucer" if kind == SAUCER else "spinner", float(x), float(y))
         enemy.kind, enemy.phase, enemy.base_y = kind, n * 0.7, float(y)
+        enemy.image_blend = TINTS[wave % len(TINTS)]
         self.enemies.append(enemy)
 
     def move_shots(self):
@@ -111,10 +114,13 @@ class Game:
             if enemy.kind == SAUCER:
                 enemy.x -= 1.2
                 enemy.y = enemy.base_y + 22 * math.sin(enemy.phase / 14.0)
+                enemy.image_index = int(enemy.phase) // 8 % 2  # the lights blink
             else:
                 enemy.x -= 1.8
                 enemy.y += max(-0.6, min(0.6, (self.ship.y - enemy.y) * 0.02))
                 enemy.image_angle = (enemy.image_angle + 6) % 360
+                pulse = round(1.0 + 0.2 * math.sin(enemy.phase / 6.0), 1)  # a few sizes, cached
+                enemy.image_xscale = enemy.image_yscale = pulse
             if enemy.x < left:
                 self.drop(enemy, self.enemies)
 

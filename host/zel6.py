@@ -344,6 +344,7 @@ def Room_DrawBackgrounds(room, surface, x, y):
 def _draw_tiles(room, surface, x, y, sx, sy):
     """A view's tiles, in list order, at the view's offset and scale (without views the
     room's drawing blits them itself)."""
+    tw, th = surface.get_size()
     for tile in room.tiles:
         if not 0 <= tile.background_idx < len(game.backgrounds):
             raise IndexError(f"tile {tile.id}: background_idx {tile.background_idx} is out of range")
@@ -352,6 +353,11 @@ def _draw_tiles(room, surface, x, y, sx, sy):
         w, h = int(area.w * sx), int(area.h * sy)
         if w <= 0 or h <= 0:
             continue
+        left = tile.x + area.x - tile.tilex
+        top = tile.y + area.y - tile.tiley
+        px, py = int((left - x) * sx), int((top - y) * sy)
+        if px >= tw or py >= th or px + w <= 0 or py + h <= 0:
+            continue  # wholly outside the view
         cache = background.scaled_data_cache
         if not isinstance(cache, dict):
             cache = background.scaled_data_cache = {}
@@ -362,9 +368,7 @@ def _draw_tiles(room, surface, x, y, sx, sy):
             if (w, h) != area.size:
                 image = pygame.transform.scale(image, (w, h))
             cache[key] = image
-        left = tile.x + area.x - tile.tilex
-        top = tile.y + area.y - tile.tiley
-        surface.blit(image, (int((left - x) * sx), int((top - y) * sy)))
+        surface.blit(image, (px, py))
 
 
 def Room_RenderBackground(room):
