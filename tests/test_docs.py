@@ -1,7 +1,10 @@
-"""The documentation's examples run as written."""
+"""The documentation: its examples run as written, and the guide covers the whole module."""
 import os
 import re
 
+import pytest
+
+import quorvel
 from conftest import ROOT, run_python
 
 
@@ -13,11 +16,21 @@ def code_block(path, heading):
     return re.search(r"```python\n(.*?)```", section, re.S).group(1)
 
 
-def test_readme_loading_example_runs():
-    example = code_block("README.md", "## How a game runtime loads it")
+@pytest.mark.parametrize("path, heading", [("README.md", "## How a game runtime loads it"),
+                                           ("docs/guide.md", "## Loading the module")])
+def test_loading_example_runs(path, heading):
+    example = code_block(path, heading)
     checks = ("\nassert quorvel._state()['screen'] is screen\n"
               "assert quorvel._bindings()['zelapi.draw_sprite_ext'] is zelapi.draw_sprite_ext\n"
               "print('loaded')\n")
     result = run_python(example + checks)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split()[-1] == "loaded"
+
+
+def test_guide_covers_every_public_name():
+    with open(os.path.join(ROOT, "docs", "guide.md")) as f:
+        guide = f.read()
+    missing = [name for name in dir(quorvel) if not name.startswith("_")
+               and not re.search(rf"`{re.escape(name)}[`(.]", guide)]
+    assert not missing, f"docs/guide.md does not describe {missing}"
