@@ -1,10 +1,22 @@
 """Rooms and instances against what a runtime without quorvel does: InstanceList.remove against
 list.remove of the same item, each timed as a remove and a re-insert at the same position so
-that every run sees the same 1,000 items."""
+that every run sees the same 1,000 items; a whole frame of a busy two-view room (roomscene)
+drawn by Room_Draw against the runtime's pure-Python frame (pyframe), and one sprite drawn
+from the scale cache by quorvel.draw_sprite_ext against the host's Python draw_sprite_ext."""
+import pygame
+
+import quorvel
+import zel6
 import zelapi
 from harness import loop
 from quorvel import InstanceList
 from scene import display
+
+import pyframe
+import roomscene
+
+HOST_DRAW_SPRITE_EXT = zelapi.draw_sprite_ext
+HOST_DRAW_RECTANGLE = zelapi.draw_rectangle
 
 
 def run_instancelist(bench, group):
@@ -15,6 +27,53 @@ def run_instancelist(bench, group):
                   loop(stmt, {"l": list(items), "x": items[500]}), group=group)
 
 
+def run_frame(bench, group):
+    """Both frames draw the same room; each sets the runtime's drawing functions it uses (two
+    stores), and quorvel's are the ones registered, as a runtime using quorvel registers them."""
+    screen = pygame.display.get_surface()
+    zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
+    zelapi.boot(screen)
+    quorvel._srand48(1)
+    room = roomscene.build(quorvel)
+
+    def with_quorvel():
+        zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
+        zelapi.draw_rectangle = quorvel.draw_rectangle
+        quorvel.Room_Draw(room, screen)
+
+    def in_python():
+        zelapi.draw_sprite_ext = HOST_DRAW_SPRITE_EXT
+        zelapi.draw_rectangle = HOST_DRAW_RECTANGLE
+        pyframe.draw_frame(room, screen)
+
+    bench.compare("Room_Draw frame 2 views 1100 instances", "Room_Draw", "pure-Python frame",
+                  with_quorvel, in_python, group=group)
+    zelapi.draw_sprite_ext, zelapi.draw_rectangle = HOST_DRAW_SPRITE_EXT, HOST_DRAW_RECTANGLE
+    zelapi.boot(screen)
+
+
+def run_sprite(bench, group):
+    """A 32 x 32 frame scaled by 1.5, turned by 30 degrees, tinted and faded, on the display
+    in the current view of a room: a cache hit for both."""
+    roomscene.reset_game()
+    room = zel6.Room("rm_sprite")
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    zelapi.room = room
+    sprite = quorvel.ZelSprite()
+    sprite.name = "spr_bench"
+    zel6.SpriteData_load_images(sprite, "spr_bench", 1)
+    sprite.xorigin = sprite.yorigin = 16
+    args = {"f": None, "s": sprite}
+    stmt = "f(s, 0, 200.5, 150.25, 1.5, 1.5, 30, 0x40C0FF, 0.75)"
+    HOST_DRAW_SPRITE_EXT(sprite, 0, 200.5, 150.25, 1.5, 1.5, 30, 0x40C0FF, 0.75)
+    bench.compare("draw_sprite_ext cache hit", "quorvel.draw_sprite_ext", "host draw_sprite_ext",
+                  loop(stmt, dict(args, f=quorvel.draw_sprite_ext), ops=200),
+                  loop(stmt, dict(args, f=HOST_DRAW_SPRITE_EXT), ops=200), group=group)
+    zelapi.room = None
+
+
 def run(bench, group):
     display()
     run_instancelist(bench, group)
+    run_frame(bench, group)
+    run_sprite(bench, group)

@@ -108,6 +108,41 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
     additive_blit(src, screensurf, int(srcstart), int(dststart), int(bottom - top), int(width));
 }
 
+bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    SDL_BlendMode mode;
+    Uint8 alpha, r, g, b;
+    if (sf->BytesPerPixel != 4 || sf->Amask != 0xFF000000u || df->Amask != 0 ||
+        !has_byte_channels(df) || sf->Rmask != df->Rmask || sf->Gmask != df->Gmask ||
+        sf->Bmask != df->Bmask || SDL_HasColorKey(src) || SDL_MUSTLOCK(src) || SDL_MUSTLOCK(dst) ||
+        src->pixels == nullptr || dst->pixels == nullptr || src->pixels == dst->pixels)
+        return false;
+    if (SDL_GetSurfaceBlendMode(src, &mode) != 0 || mode != SDL_BLENDMODE_BLEND ||
+        SDL_GetSurfaceAlphaMod(src, &alpha) != 0 || alpha != 255 ||
+        SDL_GetSurfaceColorMod(src, &r, &g, &b) != 0 || (r & g & b) != 255)
+        return false;
+    const SDL_Rect &clip = dst->clip_rect;
+    const int64_t left = std::max<int64_t>(x, clip.x);
+    const int64_t top = std::max<int64_t>(y, clip.y);
+    const int64_t right = std::min<int64_t>(int64_t(x) + src->w, int64_t(clip.x) + clip.w);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + src->h, int64_t(clip.y) + clip.h);
+    if (right <= left || bottom <= top)
+        return true;
+    const Kernels &k = kernels();
+    const size_t n = size_t(right - left);
+    for (int64_t row = top; row < bottom; ++row) {
+        const uint32_t *s =
+            reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(src->pixels) +
+                                               (row - y) * src->pitch) +
+            (left - x);
+        uint32_t *d =
+            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(dst->pixels) + row * dst->pitch) +
+            left;
+        k.alpha_over_row(d, s, n);
+    }
+    return true;
+}
+
 void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
     PixelAccess access(surf);
     if (!access.ok())

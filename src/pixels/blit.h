@@ -23,6 +23,14 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
 // on standard output and blitted as for 0.
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
 
+// Blits all of `src` onto `dst` at (x, y), within dst's clip rectangle, blending as pygame's
+// blit blends a per-pixel alpha source onto an opaque destination (alpha_over), for the
+// layouts where pygame does so itself: `src` 32-bit with its alpha in the top byte and the
+// colour channels of `dst` (4-byte, no alpha, 8-bit channels in the low bytes), blend mode
+// BLEND, alpha and colour modulation off, no colour key, neither surface needing a lock.
+// False, with nothing drawn, for any other pair.
+bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y);
+
 // Subtractive tint in place: each colour channel c becomes max(0, c + t - 255) with t the
 // tint's channel (a colour value, red in the low byte); alpha is never touched.
 void Tint_Surface(SDL_Surface *surf, uint32_t tint);

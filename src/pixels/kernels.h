@@ -23,6 +23,8 @@ struct Kernels {
     // two colours, `set` the bits to add (the alpha mask of a pixel format).
     void (*lerp_row)(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
                      uint32_t set);
+    // dst[i] <- alpha_over(dst[i], src[i]): pygame's blend of a per-pixel alpha source.
+    void (*alpha_over_row)(uint32_t *dst, const uint32_t *src, size_t n);
     // Scales the alpha byte of each word by a / 256, keeps the colour bits, clears the rest:
     //   alpha_high: p <- (p & colormask) | (((p >> 8) * a) & alphamask)
     //   otherwise:  p <- (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask)

@@ -27,6 +27,11 @@ void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint
         dst[i] = blend(left, right, w[i]) | set;
 }
 
+void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = alpha_over(dst[i], src[i]);
+}
+
 void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
                     bool alpha_high) {
     if (alpha_high) {
@@ -56,6 +61,7 @@ const Kernels kernels_scalar = {
     .fill_row = fill_row,
     .blend_src_row = blend_src_row,
     .lerp_row = lerp_row,
+    .alpha_over_row = alpha_over_row,
     .translucentify = translucentify,
     .sub_sat = sub_sat,
     .add_sat = add_sat,

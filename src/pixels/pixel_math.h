@@ -96,6 +96,18 @@ static inline uint32_t desired_tint(uint32_t startcolor, uint32_t halfcolor, uin
     return blend(halfcolor, endcolor, uint32_t(trunc_int((pos + pos) * 256.0f)));
 }
 
+// A per-pixel alpha source pixel over an opaque destination, as pygame's blit blends it: per
+// colour byte c (bytes 0 to 2), with a = s >> 24,
+//     c <- floor((s_c * (a + 1) + d_c * (256 - a)) / 256)
+// which equals pygame's ((s_c - d_c) * a + s_c) >> 8 + d_c; at most 255 * 257, so each
+// channel fits 16 bits. The top byte becomes 0.
+static inline uint32_t alpha_over(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24, ws = a + 1, wd = 256 - a;
+    const uint32_t rb = (((s & 0x00FF00FFu) * ws + (d & 0x00FF00FFu) * wd) >> 8) & 0x00FF00FFu;
+    const uint32_t g = ((((s >> 8) & 0xFFu) * ws + ((d >> 8) & 0xFFu) * wd)) & 0x0000FF00u;
+    return rb | g;
+}
+
 // 1 when `bm` selects additive blending (1 and 128 are synonyms), else 0.
 static inline int blend_mode_flatten(int bm) {
     return bm == 1 || bm == 128 ? 1 : 0;

@@ -84,6 +84,30 @@ struct SimdKernels {
             });
     }
 
+    // alpha_over per pixel: the two weights a + 1 and 256 - a of each pixel (a its top byte)
+    // doubled into both halves of its word and unpacked by 32 bits, beside its channels
+    // unpacked by 8 bits, as lerp_row pairs them. The sums fit 16-bit lanes except that of
+    // the alpha byte, which wraps and is masked off.
+    static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
+        const vec zero = V::zero(), one = V::set1_32(0x00010001u);
+        const vec full = V::set1_16(256), colour = V::set1_32(0x00FFFFFFu);
+        auto half = [&](vec s16, vec d16, vec a16) {
+            vec ws = V::add16(a16, one);
+            vec sum = V::add16(V::mullo16(s16, ws), V::mullo16(d16, V::sub16(full, a16)));
+            return V::srli16_8(sum);
+        };
+        for_row<V::kBytes, kPixels>(
+            dst, n, [&](size_t i) { dst[i] = alpha_over(dst[i], src[i]); },
+            [&](size_t i) {
+                vec s = V::load(src + i), d = V::load(dst + i);
+                vec a = V::srli32_24(s);
+                a = V::or_(a, V::slli32_16(a));
+                vec lo = half(V::unpacklo8(s, zero), V::unpacklo8(d, zero), V::unpacklo32(a, a));
+                vec hi = half(V::unpackhi8(s, zero), V::unpackhi8(d, zero), V::unpackhi32(a, a));
+                V::store(dst + i, V::and_(V::packus16(lo, hi), colour));
+            });
+    }
+
     // x * a for x < 2^24 and a < 256 from 16-bit products: with x = h * 65536 + l,
     // x * a = (h * a) << 16 + l * a, and l * a = lo16(l * a) + hi16(l * a) << 16.
     static vec mul24(vec x, vec a16) {
@@ -138,6 +162,7 @@ struct SimdKernels {
         .fill_row = fill_row,
         .blend_src_row = blend_src_row,
         .lerp_row = lerp_row,
+        .alpha_over_row = alpha_over_row,
         .translucentify = translucentify,
         .sub_sat = sub_sat,
         .add_sat = add_sat,

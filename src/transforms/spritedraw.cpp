@@ -15,6 +15,7 @@
 #include "module/args.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "pixels/blit.h"
 #include "rooms/roomfields.h"
 #include "transforms/scalecache.h"
 #include "transforms/transforms.h"
@@ -225,7 +226,9 @@ void draw_sprite_ext(PyObject *const args[9]) {
     display = screen();
     if (px >= display->w || py >= display->h || px + is->w <= 0 || py + is->h <= 0)
         return;
-    pygame_blit(g_screen_pyobj, image.get(), int(px), int(py));
+    // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
+    if (!alpha_over_blit(is, display, int(px), int(py)))
+        pygame_blit(g_screen_pyobj, image.get(), int(px), int(py));
 }
 
 bool is_own_draw_sprite_ext(PyObject *fn) {

@@ -64,6 +64,20 @@ TEST(Formulas, DesiredTintAndAlpha) {
     EXPECT_EQ(desired_alpha(-1.0f, -1.0f, -1.0f, 0.3f), 0u);
 }
 
+// pygame's own form of the blend, ((s - d) * a + s) >> 8 + d with an arithmetic shift, on
+// every source, destination and alpha byte.
+TEST(Formulas, AlphaOverIsPygamesBlend) {
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t s = 0; s < 256; ++s)
+            for (int32_t d = 0; d < 256; ++d) {
+                const uint32_t want = uint32_t((((s - d) * a + s) >> 8) + d);
+                const uint32_t got = alpha_over(0xAB000000u | uint32_t(d) * 0x010101u,
+                                                uint32_t(a) << 24 | uint32_t(s) * 0x010101u);
+                ASSERT_EQ(got, want * 0x010101u) << "s " << s << ", d " << d << ", a " << a;
+            }
+    EXPECT_EQ(alpha_over(0x00102030u, 0x80C86432u), 0x006C4231u);
+}
+
 TEST(Formulas, BlendModeFlatten) {
     for (int bm : {1, 128})
         EXPECT_EQ(blend_mode_flatten(bm), 1) << bm;
@@ -158,6 +172,13 @@ TEST_P(KernelTest, BlendSrcRow) {
                                    k.blend_src_row(px, src, n, src_w, w);
                                });
     }
+}
+
+TEST_P(KernelTest, AlphaOverRow) {
+    compare_runs<uint32_t>(*this, *GetParam().k,
+                           [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
+                               k.alpha_over_row(px, src, n);
+                           });
 }
 
 TEST_P(KernelTest, LerpRow) {
