@@ -98,6 +98,15 @@ def run_gradients(bench, group, screen, tag):
                   opaque, lambda: fill_rows(screen, (255, 0, 0), (0, 0, 255)), group=group)
     bench.compare(f"fast_draw_rectangle_color vgrad a=1 {tag}", "quorvel", "SDL_FillRect same rectangle",
                   opaque, sdl_fill(screen), group=group)
+    # Four different corners: one colour per pixel, blended from the two sides of its row.
+    corners = (0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF)
+    bench.compare(f"fast_draw_rectangle_color 4 corners a=1 {tag}", "quorvel", "SDL_FillRect same rectangle",
+                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, *corners, 1.0, 0),
+                  sdl_fill(screen), group=group)
+    bench.compare(f"fast_draw_rectangle_color 4 corners a=0.5 {tag}", "quorvel",
+                  "fill_translucent same rectangle",
+                  lambda: quorvel.fast_draw_rectangle_color(0, 0, w, h, *corners, 0.5, 0),
+                  lambda: quorvel.fill_translucent(screen, 0, 0, w, h, colour, 127), group=group)
 
 
 TINT = 0xC08040  # a colour value, red 0x40; also the tint of the "tint" kernel
