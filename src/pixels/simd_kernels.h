@@ -60,26 +60,27 @@ struct SimdKernels {
             });
     }
 
-    // blend() per channel is floor((l * w + r * (256 - w)) / 256), at most 255 * 256, so it
-    // fits 16-bit lanes. The weights of four pixels (32-bit words) are doubled into both
-    // halves of each word and unpacked by 32 bits, which pairs them with the pixels that
-    // unpacking by 8 bits yields, within each 128-bit lane as the pixels are.
+    // blend() per channel is floor((l * w + r * (256 - w)) / 256) = r + floor((l - r) * w / 256)
+    // for any sign of l - r. With d = (l - r) * 128 and 2w, both fit signed 16-bit lanes, and
+    // the high half of their product is floor(d * 2w / 65536) = floor((l - r) * w / 256). The
+    // weights of four pixels (32-bit words) are doubled into both halves of each word and
+    // unpacked by 32 bits, which pairs them with the channels of the pixels, within each
+    // 128-bit lane.
     static void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
                          uint32_t set) {
         const vec zero = V::zero();
-        const vec l16 = V::unpacklo8(V::set1_32(left & 0x00FFFFFFu), zero);
         const vec r16 = V::unpacklo8(V::set1_32(right & 0x00FFFFFFu), zero);
-        const vec full = V::set1_16(256), setv = V::set1_32(set);
-        auto mix = [&](vec w16) {
-            vec sum = V::add16(V::mullo16(l16, w16), V::mullo16(r16, V::sub16(full, w16)));
-            return V::srli16_8(sum);
-        };
+        const vec l16 = V::unpacklo8(V::set1_32(left & 0x00FFFFFFu), zero);
+        const vec d16 = V::slli16_7(V::sub16(l16, r16));
+        const vec setv = V::set1_32(set);
         for_row<V::kBytes, kPixels>(
             dst, n, [&](size_t i) { dst[i] = blend(left, right, w[i]) | set; },
             [&](size_t i) {
                 vec wv = V::load(w + i);
                 wv = V::or_(wv, V::slli32_16(wv));
-                vec lo = mix(V::unpacklo32(wv, wv)), hi = mix(V::unpackhi32(wv, wv));
+                wv = V::add16(wv, wv);
+                vec lo = V::add16(r16, V::mulhi16s(d16, V::unpacklo32(wv, wv)));
+                vec hi = V::add16(r16, V::mulhi16s(d16, V::unpackhi32(wv, wv)));
                 V::store(dst + i, V::or_(V::packus16(lo, hi), setv));
             });
     }
