@@ -41,7 +41,6 @@ def test_docstrings_of_the_frame_functions():
     assert quorvel.init_subsystems.__doc__ == "Initialize the subsystem variables."
     assert quorvel.RegisterInstancesDict.__doc__ == "Store data for InstanceList."
     assert quorvel.draw_sprite_ext.__doc__ == "Draw a sprite."
-    assert quorvel.__doc__ is None
 
 
 def test_set_sdl_screen_replaces_and_releases_the_display(screen):

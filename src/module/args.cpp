@@ -2,6 +2,7 @@
 
 #include "values/zelvar.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace qv {
@@ -13,17 +14,28 @@ namespace {
           spec.name(i), type_name(o));
 }
 
-[[noreturn]] void raise_out_of_range(PyObject *value, const ArgSpec &spec, size_t i) {
-    raise(PyExc_OverflowError, "%s() argument '%s' is out of range: %R", spec.function,
-          spec.name(i), value);
+// The value is not shown: the text of a huge int is itself refused past 4300 digits.
+[[noreturn]] void raise_out_of_range(const ArgSpec &spec, size_t i, long long min, long long max) {
+    raise(PyExc_OverflowError, "%s() argument '%s' is out of range: it must lie in [%lld, %lld]",
+          spec.function, spec.name(i), min, max);
 }
 
 bool is_text(PyObject *o) {
     return PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o);
 }
 
+bool has_integer_conversion(PyObject *o) {
+    const PyNumberMethods *nb = Py_TYPE(o)->tp_as_number;
+    return nb != nullptr && (nb->nb_int != nullptr || nb->nb_index != nullptr);
+}
+
+bool has_float_conversion(PyObject *o) {
+    const PyNumberMethods *nb = Py_TYPE(o)->tp_as_number;
+    return nb != nullptr && (nb->nb_float != nullptr || nb->nb_index != nullptr);
+}
+
 // int(o) as a new int object: floats truncate toward zero, with NaN and infinities refused
-// by name; text and objects without an integer conversion are not numbers.
+// by name; text and objects without an integer conversion are not integers.
 Owned integer_of(PyObject *o, const ArgSpec &spec, size_t i) {
     o = unwrap_zelvar(o);
     if (PyLong_Check(o))
@@ -32,12 +44,15 @@ Owned integer_of(PyObject *o, const ArgSpec &spec, size_t i) {
         const double d = PyFloat_AS_DOUBLE(o);
         QV_REQUIRE(!std::isnan(d), PyExc_ValueError, "%s() argument '%s' must not be NaN",
                    spec.function, spec.name(i));
-        if (std::isinf(d))
-            raise_out_of_range(o, spec, i);
+        QV_REQUIRE(!std::isinf(d), PyExc_OverflowError, "%s() argument '%s' must be finite, not %s",
+                   spec.function, spec.name(i), d > 0 ? "inf" : "-inf");
         return Owned::check(PyLong_FromDouble(d));
     }
-    if (is_text(o) || !PyNumber_Check(o))
+    if (is_text(o))
         raise_not_a_number(o, spec, i);
+    if (!has_integer_conversion(o))
+        raise(PyExc_TypeError, "%s() argument '%s' must be an integer, not %.200s", spec.function,
+              spec.name(i), type_name(o));
     Owned ref = Owned::ref(o); // the conversion runs Python code that may drop `o`
     return Owned::check(PyNumber_Long(ref.get()));
 }
@@ -45,13 +60,18 @@ Owned integer_of(PyObject *o, const ArgSpec &spec, size_t i) {
 } // namespace
 
 long long int_arg(PyObject *o, const ArgSpec &spec, size_t i, long long min, long long max) {
-    Owned number = integer_of(o, spec, i);
     int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
+    long long value;
+    if (PyLong_CheckExact(o)) { // nearly every argument: no reference taken
+        value = PyLong_AsLongLongAndOverflow(o, &overflow);
+    } else {
+        Owned number = integer_of(o, spec, i);
+        value = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
+    }
     if (value == -1 && PyErr_Occurred())
         throw_error();
     if (overflow != 0 || value < min || value > max)
-        raise_out_of_range(number.get(), spec, i);
+        raise_out_of_range(spec, i, min, max);
     return value;
 }
 
@@ -65,13 +85,42 @@ uint32_t mask_arg(PyObject *o, const ArgSpec &spec, size_t i) {
 
 double double_arg(PyObject *o, const ArgSpec &spec, size_t i) {
     o = unwrap_zelvar(o);
-    if (PyFloat_CheckExact(o))
+    if (PyFloat_Check(o))
         return PyFloat_AS_DOUBLE(o);
-    if (is_text(o) || !PyNumber_Check(o))
+    if (PyLong_Check(o)) {
+        const double value = PyLong_AsDouble(o);
+        if (value == -1.0 && PyErr_Occurred()) {
+            if (!PyErr_ExceptionMatches(PyExc_OverflowError))
+                throw_error();
+            PyErr_Clear();
+            raise(PyExc_OverflowError, "%s() argument '%s' is too large for a float", spec.function,
+                  spec.name(i));
+        }
+        return value;
+    }
+    if (is_text(o) || !has_float_conversion(o))
         raise_not_a_number(o, spec, i);
     Owned ref = Owned::ref(o);
     const double value = PyFloat_AsDouble(ref.get());
     if (value == -1.0 && PyErr_Occurred())
+        throw_error();
+    return value;
+}
+
+float float_arg(PyObject *o, const ArgSpec &spec, size_t i) {
+    const double d = double_arg(o, spec, i);
+    // Past the float range the C++ conversion is undefined: such a value is taken as infinite.
+    if (d > double(FLT_MAX))
+        return HUGE_VALF;
+    if (d < -double(FLT_MAX))
+        return -HUGE_VALF;
+    return float(d);
+}
+
+long long int_value(PyObject *o) {
+    Owned number = Owned::check(PyNumber_Long(o));
+    const long long value = PyLong_AsLongLong(number.get());
+    if (value == -1 && PyErr_Occurred())
         throw_error();
     return value;
 }

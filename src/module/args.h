@@ -8,7 +8,11 @@
 //     parse_args(args, {"fill_translucent", {"surface", "x1", ...}}, surface, x1, ...);
 // The output's type picks the conversion: PyObject * (borrowed, unconverted), int, long,
 // uint32_t (an unsigned bit mask: the low 32 bits of the integer, never out of range),
-// float and double (anything with a float conversion).
+// float and double (anything with a float conversion; a float output takes the nearest
+// single-precision value, an infinity past its range).
+//
+// Values that are not arguments (a subscript key, a pickled state item, a compared record)
+// convert through int_value, which is int() with int()'s own errors.
 #pragma once
 
 #include "module/pyref.h"
@@ -33,8 +37,17 @@ struct ArgSpec {
 long long int_arg(PyObject *o, const ArgSpec &spec, size_t i, long long min, long long max);
 // The low 32 bits of int(o).
 uint32_t mask_arg(PyObject *o, const ArgSpec &spec, size_t i);
-// float(o); TypeError naming the argument for text and objects without a float conversion.
+// float(o); TypeError naming the argument for text and objects without a float conversion,
+// OverflowError for an int past the double range.
 double double_arg(PyObject *o, const ArgSpec &spec, size_t i);
+// float(o) as a single-precision float.
+float float_arg(PyObject *o, const ArgSpec &spec, size_t i);
+
+// int(o) as a C long long for a value that is not an argument: the interpreter's int(), so a
+// float truncates, a ZelVar gives int() of its first cell, and the errors are int()'s own
+// (OverflowError past the C range). Callers check that `o` is a number first: int() would
+// parse text.
+long long int_value(PyObject *o);
 
 inline void convert_arg(PyObject *o, const ArgSpec &, size_t, PyObject *&out) {
     out = o;
@@ -52,7 +65,7 @@ inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, double &out)
     out = double_arg(o, spec, i);
 }
 inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, float &out) {
-    out = float(double_arg(o, spec, i));
+    out = float_arg(o, spec, i);
 }
 
 // TypeError unless `given` lies within what `spec` accepts.

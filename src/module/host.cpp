@@ -1,5 +1,6 @@
 #include "module/host.h"
 
+#include "module/args.h"
 #include "module/state.h"
 
 #include <array>
@@ -74,10 +75,11 @@ using namespace qv;
 
 PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *instances, *base_type, *zero_type, *particlesystem_type;
-        if (!PyArg_ParseTuple(args, "OOOO", &instances, &base_type, &zero_type,
-                              &particlesystem_type))
-            throw_error();
+        static const ArgSpec spec{"RegisterInstancesDict",
+                                  {"instances", "base_type", "zero_type", "particlesystem_type"}};
+        PyObject *instances = nullptr, *base_type = nullptr, *zero_type = nullptr,
+                 *particlesystem_type = nullptr;
+        parse_args(args, spec, instances, base_type, zero_type, particlesystem_type);
         replace_ref(g_registry.instances_dict, instances);
         replace_ref(g_registry.objectinstancebase_type, base_type);
         replace_ref(g_registry.objectinstancezero_type, zero_type);

@@ -1,5 +1,6 @@
 // Module entry: the function table, type registration, pygame binding, random seed and the
 // host modules, plus the few functions that belong to no subsystem.
+#include "module/args.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -30,9 +31,9 @@ namespace {
 // set_SDL_screen(screen): holds the display Surface and derives white in its format.
 PyObject *set_SDL_screen(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *screen_obj;
-        if (!PyArg_ParseTuple(args, "O:set_SDL_screen", &screen_obj))
-            throw_error();
+        static const ArgSpec spec{"set_SDL_screen", {"screen"}};
+        PyObject *screen_obj = nullptr;
+        parse_args(args, spec, screen_obj);
         SDL_Surface *s = surface_of(screen_obj, "set_SDL_screen() argument");
         replace_ref(g_screen_pyobj, screen_obj);
         g_screen = s;
@@ -68,8 +69,9 @@ PyObject *host_bindings(PyObject *, PyObject *) {
 }
 
 PyMethodDef QuorvelDefs[] = {
-    {"breakable", breakable, METH_VARARGS, "A hook for GDB."},
-    {"init_subsystems", init_subsystems, METH_VARARGS, "Initialize the subsystem variables."},
+    {"breakable", breakable, METH_VARARGS, "breakable(*args)\n--\n\nA hook for GDB."},
+    {"init_subsystems", init_subsystems, METH_VARARGS,
+     "init_subsystems(*args)\n--\n\nInitialize the subsystem variables."},
     {"CParticle_new", part::CParticle_new, METH_VARARGS,
      "CParticle_new(handle, x, y, /)\n--\n\nCreate a new particle."},
     {"CParticle_new_size_color", part::CParticle_new_size_color, METH_VARARGS,
@@ -102,11 +104,14 @@ PyMethodDef QuorvelDefs[] = {
      "particles_burst(handle, x, y, n, particles, counter=None, /)\n--\n\n"
      "Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; "
      "attach each to the counter if one is given."},
-    {"set_SDL_screen", set_SDL_screen, METH_VARARGS, "Store the SDL screen in a C variable."},
-    {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, "Store data for InstanceList."},
-    {"flip_vh", py_flip_vh, METH_VARARGS, "Flip a surface."},
-    {"flip_v", py_flip_v, METH_VARARGS, "Flip a surface."},
-    {"flip_h", py_flip_h, METH_VARARGS, "Flip a surface."},
+    {"set_SDL_screen", set_SDL_screen, METH_VARARGS,
+     "set_SDL_screen(screen, /)\n--\n\nStore the SDL screen in a C variable."},
+    {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS,
+     "RegisterInstancesDict(instances, base_type, zero_type, particlesystem_type, /)\n--\n\n"
+     "Store data for InstanceList."},
+    {"flip_vh", py_flip_vh, METH_VARARGS, "flip_vh(surface, /)\n--\n\nFlip a surface."},
+    {"flip_v", py_flip_v, METH_VARARGS, "flip_v(surface, /)\n--\n\nFlip a surface."},
+    {"flip_h", py_flip_h, METH_VARARGS, "flip_h(surface, /)\n--\n\nFlip a surface."},
     {"part_type_alpha2", part::part_type_alpha2, METH_VARARGS,
      "part_type_alpha2(handle, start, end, /)\n--\n\nSet start and end alphas, linear "
      "interpolation."},
@@ -146,9 +151,12 @@ PyMethodDef QuorvelDefs[] = {
      "part_type_sprite(handle, sprite, animate, stretch, random, /)\n--\n\n"
      "Set particle type to use a sprite/animated/stretched/random"},
     {"rotoscale", py_rotoscale, METH_VARARGS,
+     "rotoscale(surface, xscale, yscale, angle, /)\n--\n\n"
      "Rotate and scale a Pygame surface; return a new Pygame surface."},
-    {"scale", py_scale, METH_VARARGS, "Scale a Pygame surface."},
+    {"scale", py_scale, METH_VARARGS,
+     "scale(surface, xscale, yscale, /)\n--\n\nScale a Pygame surface."},
     {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
+     "ZelSprite_from_surface(surface, name=None, /)\n--\n\n"
      "Create a new ZelSprite from a Pygame surface."},
     {"draw_sprite_ext",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_draw_sprite_ext)), METH_FASTCALL,
@@ -159,21 +167,31 @@ PyMethodDef QuorvelDefs[] = {
     {"draw_rectangle", draw_rectangle, METH_VARARGS,
      "draw_rectangle(x1, y1, x2, y2, outline=0.0, /)\n--\n\nDraw a rectangle."},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
-     "Build a transformed subimage of a sprite and store it in the sprite's scalecache."},
+     "sprite_scalecache_add(spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten, /)"
+     "\n--\n\nBuild a transformed subimage of a sprite and store it in the sprite's scalecache."},
     {"fill_translucent", px::fill_translucent, METH_VARARGS,
+     "fill_translucent(surface, x1, y1, x2, y2, color, alpha, /)\n--\n\n"
      "Draw a rectangle, possibly with alpha blending."},
     {"fast_draw_gradient_v", px::fast_draw_gradient_v, METH_VARARGS,
+     "fast_draw_gradient_v(surface, x1, y1, x2, y2, col_t, col_b, alpha, /)\n--\n\n"
      "Draw a vertical gradient, with alpha blending."},
     {"fast_draw_gradients_vc", px::fast_draw_gradients_vc, METH_VARARGS,
-     "Draw a vertical translucent gradient, then fill translucently."},
+     "fast_draw_gradients_vc(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, /)"
+     "\n--\n\nDraw a vertical translucent gradient, then fill translucently."},
     {"fast_draw_gradients_vv", px::fast_draw_gradients_vv, METH_VARARGS,
-     "Draw two vertical translucent gradients."},
+     "fast_draw_gradients_vv(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_t2, col_b2, "
+     "alpha2, /)\n--\n\nDraw two vertical translucent gradients."},
     {"fast_draw_gradients_vcv", px::fast_draw_gradients_vcv, METH_VARARGS,
+     "fast_draw_gradients_vcv(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, "
+     "col_t3, col_b3, alpha3, /)\n--\n\n"
      "Draw a vertical gradient, a constant, and another vgrad, each alphablent."},
     {"fast_draw_gradients_vcvvc", px::fast_draw_gradients_vcvvc, METH_VARARGS,
+     "fast_draw_gradients_vcvvc(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, "
+     "col_t3, col_b3, alpha3, col_t4, col_b4, alpha4, col_5, alpha5, /)\n--\n\n"
      "More complex gradients."},
     {"fast_draw_rectangle_color", px::fast_draw_rectangle_color, METH_VARARGS,
-     "C core for draw_rectangle_color."},
+     "fast_draw_rectangle_color(x1, y1, x2, y2, col_tl, col_tr, col_br, col_bl, alpha, outline, /)"
+     "\n--\n\nC core for draw_rectangle_color."},
     {"_simd_level", px::simd_level_fn, METH_NOARGS, "The active SIMD level of the pixel kernels."},
     {"_set_simd_level", px::set_simd_level_fn, METH_VARARGS,
      "Set the SIMD level of the pixel kernels (scalar, sse2, avx2), at most the highest one "
@@ -208,7 +226,11 @@ PyMethodDef QuorvelDefs[] = {
 PyModuleDef quorvel_module = {
     .m_base = PyModuleDef_HEAD_INIT,
     .m_name = "quorvel",
-    .m_doc = nullptr,
+    .m_doc = "Native speed-ups for a 2-D game runtime written in Python on pygame 2: the script\n"
+             "variable ZelVar, resource records, pixel operations, particles and surface\n"
+             "transforms.\n\n"
+             "Import it after the runtime's modules zel6 and zelapi, then hand over the display\n"
+             "with set_SDL_screen(surface) and the registries with RegisterInstancesDict(...).",
     .m_size = -1,
     .m_methods = QuorvelDefs,
 };
@@ -271,6 +293,8 @@ bool take_host_modules() {
 PyMODINIT_FUNC PyInit_quorvel() {
     Owned module = Owned::steal(PyModule_Create(&quorvel_module));
     if (!module)
+        return nullptr;
+    if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
     if (!register_types(module.get()) || !bind_pygame())
         return nullptr;

@@ -113,8 +113,9 @@ PyNumberMethods BackgroundData_as_number = {
 };
 
 PyMethodDef BackgroundData_methods[] = {
-    {"__reduce__", BackgroundData_reduce, METH_NOARGS, nullptr},
-    {"__setstate__", BackgroundData_setstate, METH_O, "Unpickler"},
+    {"__reduce__", BackgroundData_reduce, METH_NOARGS, "__reduce__($self, /)\n--\n\n"},
+    {"__setstate__", BackgroundData_setstate, METH_O,
+     "__setstate__($self, state, /)\n--\n\nUnpickler"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -138,7 +139,7 @@ PyTypeObject BackgroundData_Type = {
     .tp_as_number = &BackgroundData_as_number,
     .tp_str = BackgroundData_str,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "Zel-compatible backgrounds.",
+    .tp_doc = "BackgroundData()\n--\n\nZel-compatible backgrounds.",
     .tp_traverse = BackgroundData_traverse,
     .tp_clear = BackgroundData_clear,
     .tp_richcompare = Object_AsInt_compare,

@@ -6,7 +6,7 @@
 //   fl <op> x    == Floatlist8(fl.f[0] <op> float(x), fl.f[1], ..., fl.f[7])
 #include "records/common.h"
 
-#include "module/convert.h"
+#include "module/args.h"
 #include "module/state.h"
 #include "module/types.h"
 #include "records/background.h"
@@ -107,7 +107,7 @@ bool is_int_valued(PyObject *o) {
 // stands (the old three-way slot could only answer "less than").
 long compared_value(PyObject *o) {
     try {
-        return as_long(o);
+        return long(int_value(o));
     } catch (const PyErrorSet &) {
         std::fputs("XXX need to set an exception.\n", stderr);
         throw;
@@ -149,7 +149,8 @@ void raise_empty_field(PyObject *record, const char *field) {
 
 Owned state_items(PyObject *state, const char *kind) {
     QV_REQUIRE(PyList_Check(state) || PyTuple_Check(state), PyExc_TypeError,
-               "%s state must be a tuple or list, not %.200s", kind, type_name(state));
+               "%s.__setstate__() state must be a tuple or list, not %.200s", kind,
+               type_name(state));
     // A copy of the item array itself: iterating a list or tuple subtype runs its __iter__,
     // which may yield other items, or fewer than the size checked.
     return Owned::check(PyList_Check(state) ? PyList_AsTuple(state)
@@ -159,23 +160,25 @@ Owned state_items(PyObject *state, const char *kind) {
 Owned checked_state(PyObject *state, Py_ssize_t size, const char *kind) {
     Owned items = state_items(state, kind);
     Py_ssize_t n = PyTuple_GET_SIZE(items.get());
-    QV_REQUIRE(n == size, PyExc_ValueError, "%s state must have %zd items, not %zd", kind, size, n);
+    QV_REQUIRE(n == size, PyExc_ValueError, "%s.__setstate__() state must have %zd items, not %zd",
+               kind, size, n);
     return items;
 }
 
 PyObject *state_number(PyObject *state, Py_ssize_t i, const char *kind) {
-    QV_REQUIRE(i >= 0 && i < PyTuple_GET_SIZE(state), PyExc_IndexError, "%s state has no item %zd",
-               kind, i);
+    QV_REQUIRE(i >= 0 && i < PyTuple_GET_SIZE(state), PyExc_IndexError,
+               "%s.__setstate__() state has no item %zd", kind, i);
     PyObject *item = PyTuple_GET_ITEM(state, i);
     QV_REQUIRE(PyNumber_Check(item), PyExc_TypeError,
-               "%s state item %zd must be a number, not %.200s", kind, i, type_name(item));
+               "%s.__setstate__() state item %zd must be a number, not %.200s", kind, i,
+               type_name(item));
     return item;
 }
 
 int seqi(PyObject *state, Py_ssize_t i, const char *kind) {
-    long value = as_long(state_number(state, i, kind));
+    long long value = int_value(state_number(state, i, kind));
     QV_REQUIRE(value >= INT_MIN && value <= INT_MAX, PyExc_OverflowError,
-               "%s state item %zd must fit a 32-bit int, not %ld", kind, i, value);
+               "%s.__setstate__() state item %zd must fit a 32-bit int, not %lld", kind, i, value);
     return int(value);
 }
 
@@ -355,8 +358,8 @@ PySequenceMethods Floatlist8_as_sequence = {
 };
 
 PyMethodDef Floatlist8_methods[] = {
-    {"__reduce__", Floatlist8_reduce, METH_NOARGS, nullptr},
-    {"__setstate__", Floatlist8_setstate, METH_O, nullptr},
+    {"__reduce__", Floatlist8_reduce, METH_NOARGS, "__reduce__($self, /)\n--\n\n"},
+    {"__setstate__", Floatlist8_setstate, METH_O, "__setstate__($self, state, /)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -370,7 +373,7 @@ PyTypeObject Floatlist8_Type = {
     .tp_as_sequence = &Floatlist8_as_sequence,
     .tp_str = Floatlist8_str,
     .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc = "A list of 8 floats.",
+    .tp_doc = "Floatlist8()\n--\n\nA list of 8 floats.",
     .tp_richcompare = Floatlist8_compare,
     .tp_methods = Floatlist8_methods,
     .tp_new = PyType_GenericNew,
@@ -429,7 +432,7 @@ PyTypeObject Beancounter_Type = {
     .tp_basicsize = sizeof(Beancounter),
     .tp_as_number = &Beancounter_as_number,
     .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc = "A counter.",
+    .tp_doc = "Beancounter()\n--\n\nA counter.",
     .tp_methods = Beancounter_methods,
     .tp_new = PyType_GenericNew,
 };

@@ -7,6 +7,7 @@
 //   int(s), float(s), str(s)      position of s in zel6.game.sprites
 #include "records/sprite.h"
 
+#include "module/args.h"
 #include "module/state.h"
 #include "module/surface.h"
 #include "module/types.h"
@@ -162,8 +163,8 @@ PyNumberMethods ZelSprite_as_number = {
 };
 
 PyMethodDef ZelSprite_methods[] = {
-    {"__reduce__", ZelSprite_reduce, METH_NOARGS, nullptr},
-    {"__setstate__", ZelSprite_setstate, METH_O, "Unpickler"},
+    {"__reduce__", ZelSprite_reduce, METH_NOARGS, "__reduce__($self, /)\n--\n\n"},
+    {"__setstate__", ZelSprite_setstate, METH_O, "__setstate__($self, state, /)\n--\n\nUnpickler"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -207,7 +208,7 @@ PyTypeObject ZelSprite_Type = {
     .tp_as_number = &ZelSprite_as_number,
     .tp_str = ZelSprite_str,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "Zel-compatible sprites.",
+    .tp_doc = "ZelSprite()\n--\n\nZel-compatible sprites.",
     .tp_traverse = ZelSprite_traverse,
     .tp_clear = ZelSprite_clear,
     .tp_richcompare = Object_AsInt_richcompare,
@@ -223,9 +224,9 @@ int add_ZelSprite(PyObject *module) {
 // The caller's surface is copied (converted to the display's format), never changed or held.
 PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *surface, *name = nullptr;
-        if (!PyArg_ParseTuple(args, "O|O:ZelSprite_from_surface", &surface, &name))
-            throw_error();
+        static const ArgSpec spec{"ZelSprite_from_surface", {"surface", "name"}, 1};
+        PyObject *surface = nullptr, *name = nullptr;
+        parse_args(args, spec, surface, name);
         SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 1");
         // Read before anything allocates: the collector may run a finaliser that closes the
         // display, and the source may be the display.

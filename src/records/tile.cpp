@@ -73,8 +73,8 @@ PyNumberMethods RoomTileData_as_number = {
 };
 
 PyMethodDef RoomTileData_methods[] = {
-    {"__reduce__", RoomTileData_reduce, METH_NOARGS, nullptr},
-    {"__setstate__", RoomTileData_setstate, METH_O, nullptr},
+    {"__reduce__", RoomTileData_reduce, METH_NOARGS, "__reduce__($self, /)\n--\n\n"},
+    {"__setstate__", RoomTileData_setstate, METH_O, "__setstate__($self, state, /)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -101,7 +101,7 @@ PyTypeObject RoomTileData_Type = {
     .tp_as_number = &RoomTileData_as_number,
     .tp_str = RoomTileData_str,
     .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc = "Zel-compatible room tile entries.",
+    .tp_doc = "RoomTileData()\n--\n\nZel-compatible room tile entries.",
     .tp_richcompare = Object_AsInt_compare,
     .tp_methods = RoomTileData_methods,
     .tp_members = RoomTileData_members,

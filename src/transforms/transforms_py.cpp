@@ -1,6 +1,7 @@
 // Python binding of the surface transforms: argument parsing, checks at the boundary and
 // wrapping of the results into pygame Surfaces. The pixel work is in flip.cpp and scale.cpp.
 #include "transforms/transforms.h"
+#include "module/args.h"
 #include "transforms/flip.h"
 #include "transforms/scale.h"
 #include "transforms/scalecache.h"
@@ -14,11 +15,10 @@ namespace {
 
 // flip_x(surface): the flip as a new Surface. A refused surface has had its line written
 // to standard error and raises ValueError.
-PyObject *flip_entry(PyObject *args, const char *format, const char *what, FlipFn flip) {
+PyObject *flip_entry(PyObject *args, const ArgSpec &spec, const char *what, FlipFn flip) {
     return guard([&] {
-        PyObject *obj;
-        if (!PyArg_ParseTuple(args, format, &obj))
-            throw_error();
+        PyObject *obj = nullptr;
+        parse_args(args, spec, obj);
         SDL_Surface *s = surface_of(obj, what);
         SurfacePtr flipped = flip(s);
         if (!flipped && flip != flip_v)
@@ -41,24 +41,27 @@ int whole_degrees(double angle) {
 } // namespace
 
 PyObject *py_flip_vh(PyObject *, PyObject *args) {
-    return flip_entry(args, "O:flip_vh", "flip_vh() argument", flip_vh);
+    static const ArgSpec spec{"flip_vh", {"surface"}};
+    return flip_entry(args, spec, "flip_vh() argument", flip_vh);
 }
 
 PyObject *py_flip_v(PyObject *, PyObject *args) {
-    return flip_entry(args, "O:flip_v", "flip_v() argument", flip_v);
+    static const ArgSpec spec{"flip_v", {"surface"}};
+    return flip_entry(args, spec, "flip_v() argument", flip_v);
 }
 
 PyObject *py_flip_h(PyObject *, PyObject *args) {
-    return flip_entry(args, "O:flip_h", "flip_h() argument", flip_h);
+    static const ArgSpec spec{"flip_h", {"surface"}};
+    return flip_entry(args, spec, "flip_h() argument", flip_h);
 }
 
 // scale(surface, xscale, yscale): smoothed, with the colour key carried over.
 PyObject *py_scale(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
-        float fx, fy;
-        if (!PyArg_ParseTuple(args, "Off:scale", &obj, &fx, &fy))
-            throw_error();
+        static const ArgSpec spec{"scale", {"surface", "xscale", "yscale"}};
+        PyObject *obj = nullptr;
+        float fx = 0, fy = 0;
+        parse_args(args, spec, obj, fx, fy);
         SDL_Surface *s = surface_of(obj, "scale() argument 1");
         require_zoom(s, fx, fy, "scale()");
         SurfacePtr r = scale(s, fx, fy);
@@ -71,10 +74,10 @@ PyObject *py_scale(PyObject *, PyObject *args) {
 // rotoscale(surface, xscale, yscale, angle): whole degrees, unsmoothed, no colour key.
 PyObject *py_rotoscale(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
-        float fx, fy, angle;
-        if (!PyArg_ParseTuple(args, "Offf:rotoscale", &obj, &fx, &fy, &angle))
-            throw_error();
+        static const ArgSpec spec{"rotoscale", {"surface", "xscale", "yscale", "angle"}};
+        PyObject *obj = nullptr;
+        float fx = 0, fy = 0, angle = 0;
+        parse_args(args, spec, obj, fx, fy, angle);
         SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
         require_zoom(s, fx, fy, "rotoscale()");
         return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
@@ -85,11 +88,12 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
 // the stored Surface.
 PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *spr, *key, *coloro;
-        int subimg, w, h, clockwise, colori, alpha, flatten;
-        if (!PyArg_ParseTuple(args, "OOiiiiOiii:sprite_scalecache_add", &spr, &key, &subimg, &w, &h,
-                              &clockwise, &coloro, &colori, &alpha, &flatten))
-            throw_error();
+        static const ArgSpec spec{"sprite_scalecache_add",
+                                  {"spr", "key", "subimg", "w", "h", "clockwise", "coloro",
+                                   "colori", "alpha", "flatten"}};
+        PyObject *spr = nullptr, *key = nullptr, *coloro = nullptr;
+        int subimg = 0, w = 0, h = 0, clockwise = 0, colori = 0, alpha = 0, flatten = 0;
+        parse_args(args, spec, spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten);
         QV_REQUIRE(Py_IS_TYPE(spr, &ZelSprite_Type), PyExc_TypeError,
                    "sprite_scalecache_add() argument 1 must be quorvel.ZelSprite, not %.200s",
                    type_name(spr));

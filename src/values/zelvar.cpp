@@ -12,7 +12,7 @@
 //     v += w              v[0] = unwrap(v) + unwrap(w); the name keeps the variable
 #include "values/zelvar.h"
 
-#include "module/convert.h"
+#include "module/args.h"
 #include "module/types.h"
 #include "records/common.h"
 
@@ -168,7 +168,7 @@ struct CellKey {
 // of one digit, nearly every index, are read in place: a read costs little more than this.
 long index_value(PyObject *o) {
     if (!PyLong_CheckExact(o))
-        return as_long(o);
+        return long(int_value(o));
 #if PY_VERSION_HEX < 0x030C0000
     const Py_ssize_t digits = Py_SIZE(o);
     if (digits == 0 || digits == 1)
@@ -258,9 +258,8 @@ int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
         }
         ZelVar_Object *v = as_zelvar(self);
         reset_to_one_cell(v);
-        PyObject *value;
-        if (PyTuple_GET_SIZE(args) != 1 && !PyArg_ParseTuple(args, "O:ZelVar", &value))
-            throw_error(); // the parser's error for any other number of arguments
+        static const ArgSpec spec{"ZelVar", {"value"}};
+        check_arg_count(spec, PyTuple_GET_SIZE(args));
         store_cell(v, 0, 0, initial.get());
         return 0;
     });
@@ -594,7 +593,7 @@ PyMethodDef ZelVar_module_functions[] = {
 
 PyMethodDef ZelVar_methods[] = {
     {"__sizeof__", ZelVar_sizeof, METH_NOARGS,
-     "Size of the variable in bytes, its cell block included."},
+     "__sizeof__($self, /)\n--\n\nSize of the variable in bytes, its cell block included."},
     {"__reduce__", ZelVar_reduce, METH_NOARGS,
      "__reduce__($self, /)\n--\n\n(quorvel._empty_ZelVar, (), (arraylen, array2Dlen, "
      "{position: value})): every non-empty cell and both extents."},
@@ -642,7 +641,7 @@ PyTypeObject ZelVar_Type = {
     .tp_getattro = ZelVar_getattro,
     .tp_setattro = ZelVar_setattro,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "Zel-compatible magical variable",
+    .tp_doc = "ZelVar(value, /)\n--\n\nZel-compatible magical variable",
     .tp_traverse = ZelVar_traverse,
     .tp_clear = ZelVar_clear,
     .tp_richcompare = ZelVar_richcompare,

@@ -1,0 +1,288 @@
+"""Number arguments as scripts pass them, over every function and method with an integer
+argument: a float truncates toward zero, anything with an integer conversion is taken, text
+is refused, and an error names the function and the argument.
+
+Each row of ROWS is one callable with a valid argument tuple. To add a function, add a row:
+`args` builds fresh arguments (new surfaces every call), `ints` are the positions of its C
+integer arguments, `masks` those of its unsigned 32-bit masks (colours), `floats` those of
+its float arguments, and `observe` turns a call into something to compare (by default the
+pixels of the surface at position 0 and the result)."""
+import inspect
+import math
+import random
+from dataclasses import dataclass, field
+from typing import Any, Callable
+
+import pygame
+import pytest
+
+import quorvel
+from conftest import SCREEN
+
+WHITE = quorvel._state()["COLOR_WHITE"]
+
+
+def pattern(w=24, h=16, seed=3):
+    """A 32-bit surface in the display's layout holding seeded noise, so that blends show."""
+    rnd = random.Random(seed)
+    surface = pygame.Surface((w, h), 0, SCREEN)
+    for y in range(h):
+        for x in range(w):
+            surface.set_at((x, y), (rnd.randrange(256), rnd.randrange(256), rnd.randrange(256)))
+    return surface
+
+
+def pixels(surface):
+    return pygame.image.tostring(surface, "RGBA")
+
+
+def surface_outcome(args, result):
+    """The drawn pixels of the target surface (argument 0) and the call's result."""
+    return pixels(args[0]), result
+
+
+def image_outcome(args, result):
+    """A returned surface: its size, pixels, alpha mod and colour key."""
+    return result.get_size(), pixels(result), result.get_alpha(), result.get_colorkey()
+
+
+def sprite(frame_count=3):
+    s = quorvel.ZelSprite()
+    s.subimages = [pattern(8, 6, seed) for seed in range(frame_count)]
+    s.w, s.h = 8, 6
+    return s
+
+
+@dataclass
+class Row:
+    fn: Callable
+    args: Callable[[], tuple]
+    ints: tuple = ()
+    masks: tuple = ()
+    floats: tuple = ()
+    observe: Callable[[tuple, Any], Any] = surface_outcome
+    id: str = field(default="")
+
+    def __post_init__(self):
+        self.id = self.id or self.fn.__name__
+
+    def run(self, position=None, value=None):
+        args = list(self.args())
+        if position is not None:
+            args[position] = value
+        args = tuple(args)
+        return self.observe(args, self.fn(*args))
+
+    def value(self, position):
+        return self.args()[position]
+
+    def name(self, position):
+        """The parameter's name, as the signature shows it."""
+        return list(inspect.signature(self.fn).parameters)[position]
+
+    def function(self):
+        return self.fn.__qualname__ if inspect.ismethoddescriptor(self.fn) else self.fn.__name__
+
+
+# The rectangle straddles the top edge, so that a y1 floored instead of truncated shows: a
+# gradient's progression starts at y1 even above the surface. Colours end in 0xFF: one more
+# carries into the next channel, which shows whatever the weights.
+RECT = (2, -2, 21, 13)
+
+ROWS = [
+    Row(quorvel.fill_translucent, lambda: (pattern(), 2, 1, 21, 13, 0x00A0B0FF, 99),
+        ints=(1, 2, 3, 4, 5, 6)),
+    Row(quorvel.fast_draw_gradient_v, lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 140),
+        ints=(1, 2, 3, 4, 7), masks=(5, 6)),
+    Row(quorvel.fast_draw_gradients_vc,
+        lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 0.5, 0x004060FF, 0.25),
+        ints=(1, 2, 3, 4), masks=(5, 6, 8), floats=(7, 9)),
+    Row(quorvel.fast_draw_gradients_vv,
+        lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 0.5, 0x004060FF, 0x001020FF, 0.25),
+        ints=(1, 2, 3, 4), masks=(5, 6, 8, 9), floats=(7, 10)),
+    Row(quorvel.fast_draw_gradients_vcv,
+        lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 0.5, 0x004060FF, 0.25,
+                 0x001020FF, 0x00E0D0FF, 0.375),
+        ints=(1, 2, 3, 4), masks=(5, 6, 8, 10, 11), floats=(7, 9, 12)),
+    Row(quorvel.fast_draw_gradients_vcvvc,
+        lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 0.5, 0x004060FF, 0.25,
+                 0x001020FF, 0x00E0D0FF, 0.375, 0x008080FF, 0x000080FF, 0.125, 0x00FF00FF, 0.2),
+        ints=(1, 2, 3, 4), masks=(5, 6, 8, 10, 11, 13, 14, 16), floats=(7, 9, 12, 15, 17)),
+    # A mirrored, enlarged, turned, tinted and faded frame; `flatten` picks the alpha path.
+    Row(quorvel.sprite_scalecache_add,
+        lambda: (sprite(), "k", 1, -13, 9, 30, None, 0x00C080FF, 200, 0),
+        ints=(2, 3, 4, 5, 7, 8, 9), observe=image_outcome),
+    Row(quorvel.scale, lambda: (pattern(6, 4), 2.5, 1.75), floats=(1, 2), observe=image_outcome),
+    Row(quorvel.rotoscale, lambda: (pattern(6, 4), 1.5, 2.0, 33.0), floats=(1, 2, 3),
+        observe=image_outcome),
+]
+
+
+def positions(kind):
+    return [pytest.param(row, p, id=f"{row.id}-{row.name(p)}")
+            for row in ROWS for p in getattr(row, kind)]
+
+
+INTS = positions("ints")
+INTEGERS = INTS + positions("masks")
+FLOATS = positions("floats")
+
+
+def toward_zero(v):
+    """A float that truncates to v, and that rounding or flooring would take elsewhere."""
+    return v + math.copysign(0.75, v) if v else -0.75
+
+
+class IndexOnly:
+    def __init__(self, v):
+        self.v = v
+
+    def __index__(self):
+        return self.v
+
+
+class IntOnly:
+    def __init__(self, v):
+        self.v = v
+
+    def __int__(self):
+        return self.v
+
+
+class FloatOnly:
+    def __init__(self, v):
+        self.v = v
+
+    def __float__(self):
+        return self.v
+
+
+def expect_error(row, position, value, error, text=""):
+    with pytest.raises(error) as info:
+        row.run(position, value)
+    message = str(info.value)
+    assert f"{row.function()}()" in message and f"'{row.name(position)}'" in message, message
+    assert text in message
+
+
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_a_float_truncates_toward_zero(row, position):
+    v = row.value(position)
+    # The outcome depends on the argument, so a float rounded or floored would show.
+    assert row.run(position, v + (1 if v >= 0 else -1)) != row.run(position, v)
+    assert row.run(position, toward_zero(v)) == row.run(position, v)
+
+
+@pytest.mark.parametrize("make", [quorvel.ZelVar, IndexOnly, IntOnly,
+                                  lambda v: quorvel.ZelVar(toward_zero(v))],
+                         ids=["ZelVar", "__index__", "__int__", "ZelVar-of-float"])
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_integer_conversions_are_taken(row, position, make):
+    v = row.value(position)
+    assert row.run(position, make(v)) == row.run(position, v)
+
+
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_bool_is_an_integer(row, position):
+    assert row.run(position, True) == row.run(position, 1)
+    assert row.run(position, False) == row.run(position, 0)
+
+
+@pytest.mark.parametrize("text", ["5", b"5", quorvel.ZelVar("5")], ids=["str", "bytes", "ZelVar-of-str"])
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_text_is_not_a_number(row, position, text):
+    expect_error(row, position, text, TypeError, "must be a number, not")
+
+
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_other_objects_are_refused_by_name(row, position):
+    expect_error(row, position, None, TypeError)
+    expect_error(row, position, FloatOnly(1.0), TypeError)
+
+
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_nan_is_a_value_error(row, position):
+    expect_error(row, position, math.nan, ValueError, "NaN")
+    expect_error(row, position, quorvel.ZelVar(math.nan), ValueError, "NaN")
+
+
+@pytest.mark.parametrize("value", [math.inf, -math.inf], ids=["inf", "-inf"])
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_infinity_overflows(row, position, value):
+    expect_error(row, position, value, OverflowError)
+
+
+@pytest.mark.parametrize("value", [2**70, -2**70, 2**31, -2**31 - 1, 2.0**31],
+                         ids=["2**70", "-2**70", "2**31", "-2**31-1", "float-2**31"])
+@pytest.mark.parametrize("row, position", INTS)
+def test_beyond_a_c_int_overflows(row, position, value):
+    expect_error(row, position, value, OverflowError, "out of range")
+
+
+@pytest.mark.parametrize("row, position", INTEGERS)
+def test_the_whole_c_int_range_is_taken(row, position):
+    # Drawing at these extremes clips to nothing or to everything; only the parse matters.
+    for v in (2**31 - 1, -2**31):
+        try:
+            row.run(position, v)
+        except OverflowError as e:  # pragma: no cover - the failure being tested for
+            pytest.fail(f"{v} refused: {e}")
+        except (IndexError, ValueError, MemoryError, pygame.error):
+            pass  # a sprite transform may refuse an absurd size; it parsed the number
+
+
+@pytest.mark.parametrize("row, position", positions("masks"))
+def test_masks_keep_the_low_32_bits(row, position):
+    v = row.value(position)
+    assert row.run(position, v + 2**32) == row.run(position, v)
+    assert row.run(position, v + 2**70) == row.run(position, v)
+    assert row.run(position, v - 2**32) == row.run(position, v)
+    assert row.run(position, float(v + 2**32)) == row.run(position, v)
+    assert row.run(position, -1) == row.run(position, 0xFFFFFFFF)
+
+
+@pytest.mark.parametrize("make", [int, quorvel.ZelVar, FloatOnly, IndexOnly],
+                         ids=["int", "ZelVar", "__float__", "__index__"])
+@pytest.mark.parametrize("row, position", FLOATS)
+def test_float_arguments_take_float_conversions(row, position, make):
+    v = row.value(position)
+    whole = float(math.trunc(v)) or 1.0
+    assert row.run(position, make(int(whole) if make is IndexOnly or make is int else whole)) \
+        == row.run(position, whole)
+
+
+@pytest.mark.parametrize("row, position", FLOATS)
+def test_float_arguments_refuse_text_and_huge_ints(row, position):
+    expect_error(row, position, "0.5", TypeError, "must be a number")
+    expect_error(row, position, IntOnly(1), TypeError, "must be a number")
+    expect_error(row, position, 10**400, OverflowError)
+
+
+@pytest.mark.parametrize("fn, args, message", [
+    (quorvel.fill_translucent, (pattern(), 0, 0, 1, 1, 0), r"^fill_translucent\(\) takes exactly 7 arguments \(6 given\)$"),
+    (quorvel.ZelSprite_from_surface, (), r"^ZelSprite_from_surface\(\) takes from 1 to 2 arguments \(0 given\)$"),
+    (quorvel.RegisterInstancesDict, (1, 2, 3), r"^RegisterInstancesDict\(\) takes exactly 4 arguments \(3 given\)$"),
+    (quorvel.set_SDL_screen, (), r"^set_SDL_screen\(\) takes exactly 1 argument \(0 given\)$"),
+    (quorvel.flip_v, (1, 2), r"^flip_v\(\) takes exactly 1 argument \(2 given\)$"),
+    (quorvel.ZelVar, (1, 2), r"^ZelVar\(\) takes exactly 1 argument \(2 given\)$"),
+])
+def test_a_wrong_argument_count_names_the_function(fn, args, message):
+    with pytest.raises(TypeError, match=message):
+        fn(*args)
+
+
+def test_an_argument_error_changes_nothing():
+    surface = pattern()
+    before = pixels(surface)
+    with pytest.raises(TypeError):
+        quorvel.fill_translucent(surface, 0, 0, 10, 10, 0xFFFFFF, "99")
+    assert pixels(surface) == before
+
+
+def test_a_conversion_that_raises_propagates_its_error():
+    class Broken:
+        def __index__(self):
+            raise ZeroDivisionError("from __index__")
+
+    with pytest.raises(ZeroDivisionError, match="from __index__"):
+        quorvel.fill_translucent(pattern(), Broken(), 0, 10, 10, 0, 99)
