@@ -77,9 +77,9 @@ def test_set_sdl_screen_argument_count():
 
 
 @pytest.mark.parametrize("args", [(), (1, 2), ("x", None, 3.5)])
-def test_breakable_prints_and_returns_none(capfd, args):
+def test_breakable_prints_and_returns_none(capsys, args):
     assert quorvel.breakable(*args) is None
-    assert capfd.readouterr().out == "breakable\n"
+    assert capsys.readouterr().out == "breakable\n"
 
 
 def test_init_subsystems_returns_none():

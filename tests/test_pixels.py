@@ -506,18 +506,18 @@ def test_additive_blit_matches_pygame_blend_add(screen, level, pos):
     assert np.array_equal(display_words(), words(oracle))
 
 
-def test_flagged_blit_ordinary_modes(screen, capfd):
+def test_flagged_blit_ordinary_modes(screen, capsys):
     source = random_surface(20, 10, seed=8)
     oracle = screen.copy()
     oracle.blit(source, (-5, 3))
     assert quorvel._flagged_blit(source, -5, 3, 0) == (0, 3, 15, 10)  # SDL clips dst
     assert np.array_equal(display_words(), words(oracle))
-    assert capfd.readouterr().out == ""
+    assert capsys.readouterr().out == ""
     quorvel._flagged_blit(source, 100, 100, 2)
     oracle.blit(source, (100, 100))
     assert np.array_equal(display_words(), words(oracle))
     quorvel._flagged_blit(source, 640, 0, 2)  # off the display: nothing, not even the message
-    assert capfd.readouterr().out == "Error: Unexpected additive blend mode 2\n"
+    assert capsys.readouterr().out == "Error: Unexpected additive blend mode 2\n"
 
 
 def test_satusub_and_translucentify_hooks():

@@ -163,11 +163,11 @@ def test_records_and_plain_numbers_do_not_order(game, make):
         record >= None
 
 
-def test_comparing_with_a_background_missing_from_its_list(game, capfd):
+def test_comparing_with_a_background_missing_from_its_list(game, capsys):
     tile = quorvel.RoomTileData()
     with pytest.raises(LookupError):
         quorvel.BackgroundData() < tile
-    assert capfd.readouterr().err == "XXX need to set an exception.\n"
+    assert capsys.readouterr().err == "XXX need to set an exception.\n"
 
 
 @pytest.mark.parametrize("other, error", [(None, TypeError), ("abc", ValueError), (object(), TypeError)])
@@ -301,7 +301,7 @@ def test_unnamed_sprite_is_loaded_but_not_published(loader_calls, namespace):
     dir(zelapi)  # a namespace with only text keys still lists
 
 
-def test_a_failing_sprite_loader(host, monkeypatch, capfd):
+def test_a_failing_sprite_loader(host, monkeypatch, capsys):
     class Broken(Exception):
         pass
 
@@ -313,11 +313,11 @@ def test_a_failing_sprite_loader(host, monkeypatch, capfd):
     sprite = quorvel.ZelSprite()
     with pytest.raises(Broken):
         sprite.__setstate__((0,) * 15 + ("ghost", 1))
-    assert capfd.readouterr().err == "An exception occurred!\n"
+    assert capsys.readouterr().err == "An exception occurred!\n"
     assert "ghost" not in vars(zelapi)
 
 
-def test_a_failing_namespace_store(host, monkeypatch, capfd):
+def test_a_failing_namespace_store(host, monkeypatch, capsys):
     """The record is entered under its name; a store that fails reports "Retnull"."""
     class BadName(str):
         def __hash__(self):
@@ -327,7 +327,7 @@ def test_a_failing_namespace_store(host, monkeypatch, capfd):
     zelapi.boot(SCREEN)
     with pytest.raises(KeyError, match="unhashable name"):
         quorvel.BackgroundData().__setstate__((BadName("bg"), 0))
-    assert capfd.readouterr().out == "Retnull\n"
+    assert capsys.readouterr().out == "Retnull\n"
 
 
 # -- the background and tile records --------------------------------------------------------
@@ -601,8 +601,8 @@ def test_repeated_record_operations_hold_no_extra_references(game, host, namespa
 
 
 @pytest.mark.parametrize("name", ["../escape", "sub/dir"])
-def test_host_loader_refuses_path_like_names(game, host, namespace, tmp_path, capfd, name):
+def test_host_loader_refuses_path_like_names(game, host, namespace, tmp_path, capsys, name):
     game.folder = str(tmp_path)
     with pytest.raises(ValueError, match="not a plain file name"):
         quorvel.ZelSprite().__setstate__((0,) * 15 + (name, 1))
-    assert capfd.readouterr().err == "An exception occurred!\n"
+    assert capsys.readouterr().err == "An exception occurred!\n"

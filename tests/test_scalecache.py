@@ -154,11 +154,11 @@ def test_flatten_gives_a_plain_per_pixel_alpha_image(keyed_frame, alpha):
     assert stored.get_alpha() == alpha
 
 
-def test_bad_subimg_prints_and_stores_nothing(capfd, frame):
+def test_bad_subimg_prints_and_stores_nothing(capsys, frame):
     sprite = sprite_of(frame)
     with pytest.raises(IndexError, match="subimg 3 is out of range"):
         add(sprite, subimg=3)
-    assert capfd.readouterr().err == "sequence error.\n"
+    assert capsys.readouterr().err == "sequence error.\n"
     assert sprite.scalecache == {}
 
 
@@ -180,11 +180,11 @@ def test_replaced_and_shared_entries_are_not_leaked(frame):
     assert sys.getrefcount(frame) == refs + 2  # the two keys hold the frame itself
 
 
-def test_unhashable_key_is_refused(capfd, frame):
+def test_unhashable_key_is_refused(capsys, frame):
     sprite = sprite_of(frame)
     with pytest.raises(TypeError, match="unhashable"):
         add(sprite, key=[])
-    assert capfd.readouterr().err == "Error storing item in scalecache.\n"
+    assert capsys.readouterr().err == "Error storing item in scalecache.\n"
 
 
 def test_a_dropped_cache_is_replaced(frame):
@@ -196,11 +196,11 @@ def test_a_dropped_cache_is_replaced(frame):
     assert sprite.scalecache == {"k": stored}
 
 
-def test_mirroring_needs_four_byte_pixels(capfd):
+def test_mirroring_needs_four_byte_pixels(capsys):
     sprite = sprite_of(pygame.Surface((4, 2), 0, 16))
     with pytest.raises(ValueError, match="must have 4-byte pixels"):
         add(sprite, w=-4)
-    assert capfd.readouterr().err == "Cannot horizontally flip non-32-bit surfaces.\n"
+    assert capsys.readouterr().err == "Cannot horizontally flip non-32-bit surfaces.\n"
     assert sprite.scalecache == {}
 
 

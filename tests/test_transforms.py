@@ -127,13 +127,13 @@ def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):
     ("flip_vh", "Error: non-32bit surfaces not yet flippable.\n"),
 ])
 @pytest.mark.parametrize("depth", [8, 16, 24])
-def test_horizontal_flips_refuse_other_pixel_sizes(capfd, name, message, depth):
+def test_horizontal_flips_refuse_other_pixel_sizes(capsys, name, message, depth):
     source = pygame.Surface((4, 2), 0, depth)
     source.fill((200, 100, 50))
     before = pygame.image.tostring(source, "RGB")
     with pytest.raises(ValueError, match=r"must have 4-byte pixels, not \d-byte"):
         getattr(quorvel, name)(source)
-    assert capfd.readouterr().err == message
+    assert capsys.readouterr().err == message
     assert pygame.image.tostring(source, "RGB") == before
 
 

@@ -1,5 +1,7 @@
 #include "module/debug.h"
 
+#include "module/pyref.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +11,25 @@
 // The aids are for a developer at a debugger: a file that cannot be opened is skipped
 // silently rather than disturbing the game.
 
+void flush_stdout() {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    // Held: the flush runs Python code that may replace sys.stdout.
+    qv::Owned out = qv::Owned::ref(PySys_GetObject("stdout"));
+    if (out && out.get() != Py_None) {
+        qv::Owned result = qv::Owned::steal(PyObject_CallMethod(out.get(), "flush", nullptr));
+        if (!result)
+            PyErr_Clear();
+    } else {
+        std::fflush(stdout);
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
+// Any length: PySys_WriteStdout would cut the text at 1000 bytes.
 void debug(const char *text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    PySys_FormatStdout("%s", text);
+    flush_stdout();
 }
 
 void debug_log(const char *text) {

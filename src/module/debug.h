@@ -1,7 +1,12 @@
 // Debugging aids, reachable from C only (a debugger or a temporary call while hunting a bug).
+// Standard output is Python's sys.stdout, as for every message line of the module.
 #pragma once
 
 struct SDL_Surface;
+
+// Flushes sys.stdout (C's stdout when Python has none). A pending exception is kept, and a
+// failing flush is ignored: flushing is a courtesy to a watching developer.
+void flush_stdout();
 
 // Writes `text` verbatim to standard output and flushes it.
 void debug(const char *text);

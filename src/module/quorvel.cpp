@@ -1,7 +1,9 @@
 // Module entry: the function table, type registration, pygame binding, random seed and the
 // host modules, plus the few functions that belong to no subsystem.
 #include "module/args.h"
+#include "module/debug.h"
 #include "module/host.h"
+#include "module/messages.h"
 #include "module/state.h"
 #include "module/surface.h"
 #include "particles/particles.h"
@@ -19,7 +21,6 @@
 #include "values/zelvar.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,8 +50,8 @@ PyObject *init_subsystems(PyObject *, PyObject *) {
 
 // A function a debugger can stop in when a script calls it.
 PyObject *breakable(PyObject *, PyObject *) {
-    std::puts("breakable");
-    std::fflush(stdout);
+    PySys_WriteStdout("breakable\n");
+    flush_stdout();
     Py_RETURN_NONE;
 }
 
@@ -256,7 +257,7 @@ bool register_types(PyObject *module) {
     for (const TypeEntry &entry : type_entries) {
         if (entry.add(module) < 0) {
             if (entry.failure)
-                std::fputs(entry.failure, stderr);
+                PySys_WriteStderr("%s", entry.failure);
             return false;
         }
     }
@@ -273,6 +274,14 @@ uint32_t random_word() {
         close(fd);
     }
     return word;
+}
+
+void write_stdout(const char *text) {
+    PySys_WriteStdout("%s", text);
+}
+
+void write_stderr(const char *text) {
+    PySys_WriteStderr("%s", text);
 }
 
 bool take_host_modules() {
@@ -294,6 +303,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
     Owned module = Owned::steal(PyModule_Create(&quorvel_module));
     if (!module)
         return nullptr;
+    message_sink() = {write_stdout, write_stderr};
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
     if (!register_types(module.get()) || !bind_pygame())

@@ -3,6 +3,7 @@
 
 #include "pixels/color.h"
 #include "pixels/kernels.h"
+#include "module/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,7 +94,9 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
     if (width <= 0)
         return;
     if (!blend_mode_flatten(additive)) {
-        std::printf("Error: Unexpected additive blend mode %d\n", additive);
+        char line[64];
+        std::snprintf(line, sizeof line, "Error: Unexpected additive blend mode %d\n", additive);
+        qv::message_sink().out(line);
         SDL_UpperBlit(src, nullptr, screensurf, dst);
         return;
     }

@@ -7,6 +7,7 @@
 #include "records/common.h"
 
 #include "module/args.h"
+#include "module/debug.h"
 #include "module/state.h"
 #include "module/types.h"
 #include "records/background.h"
@@ -109,7 +110,7 @@ long compared_value(PyObject *o) {
     try {
         return long(int_value(o));
     } catch (const PyErrorSet &) {
-        std::fputs("XXX need to set an exception.\n", stderr);
+        PySys_WriteStderr("XXX need to set an exception.\n");
         throw;
     }
 }
@@ -186,7 +187,7 @@ void call_loader(HostFn loader, PyObject *args) {
     Owned fn = Owned::ref(host(loader)); // the loader may rebind the host while it runs
     Owned result = Owned::steal(PyObject_CallObject(fn.get(), args));
     if (!result) {
-        std::fputs("An exception occurred!\n", stderr);
+        PySys_WriteStderr("An exception occurred!\n");
         throw_error();
     }
 }
@@ -195,8 +196,8 @@ void publish_record(PyObject *name, PyObject *record) {
     if (!PyUnicode_Check(name))
         return;
     if (PyDict_SetItem(zelapi__dict__, name, record) < 0) {
-        std::puts("Retnull");
-        std::fflush(stdout);
+        PySys_WriteStdout("Retnull\n");
+        flush_stdout();
         throw_error();
     }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -46,7 +45,7 @@ void mirror_rows(SDL_Surface *n, const SDL_Surface *s, bool upside_down) {
 bool refuse_unless_32bit(const SDL_Surface *s, const char *message) {
     if (s->format->BytesPerPixel == 4)
         return false;
-    std::fputs(message, stderr);
+    PySys_WriteStderr("%s", message);
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "transforms/recolour.h"
 #include "transforms/scale.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace qv {
@@ -49,7 +48,7 @@ Image source_subimage(ZelSprite *spr, int subimg) {
     Owned frames = Owned::ref(spr->subimages);
     PyObject *item = frames ? PySequence_GetItem(frames.get(), subimg) : nullptr;
     if (item == nullptr) {
-        std::fputs("sequence error.\n", stderr);
+        PySys_WriteStderr("sequence error.\n");
         if (!frames)
             raise(PyExc_TypeError, "sprite_scalecache_add() sprite has no subimages");
         if (PyErr_ExceptionMatches(PyExc_IndexError)) {
@@ -135,7 +134,7 @@ void flatten_image(Image &image, int alpha) {
             SDL_SetSurfaceAlphaMod(flat.get(), uint8_t(alpha & 0xFF));
         image.take(std::move(flat));
     } catch (const PyErrorSet &) {
-        std::fputs("No source?\n", stderr);
+        PySys_WriteStderr("No source?\n");
         throw;
     }
 }
@@ -179,7 +178,7 @@ Owned sprite_scalecache_add(ZelSprite *spr, PyObject *key, int subimg, int w, in
     // Held for the store: the key's __hash__ or __eq__ may replace spr.scalecache.
     Owned cache = Owned::ref(cache_of(spr));
     if (PyObject_SetItem(cache.get(), key, image.obj.get()) < 0) {
-        std::fputs("Error storing item in scalecache.\n", stderr);
+        PySys_WriteStderr("Error storing item in scalecache.\n");
         throw_error();
     }
     return std::move(image.obj);
