@@ -33,6 +33,7 @@ build: deps $(BUILD)/build.ninja
 
 test: build format-check
 	meson test -C $(BUILD) --print-errorlogs
+	$(RUN) tools/check_stub.py
 	$(RUN) -m pytest -q tests
 
 demo: build
