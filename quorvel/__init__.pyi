@@ -1,5 +1,5 @@
 """Typing stub of the quorvel extension module."""
-from typing import Any, ClassVar, Sequence
+from typing import Any, ClassVar, Iterable, Sequence
 
 import pygame
 
@@ -151,6 +151,7 @@ class RoomTileData:
 
 class InstanceList(list[Any]):
     """InstanceList"""
+    def __init__(self, iterable: Iterable[Any] = ..., /) -> None: ...
     def append(self, instance: Any, /) -> None:
         """Add an instance"""
     def remove(self, instance: Any, /) -> None:
@@ -242,6 +243,7 @@ class ZelRoom:
     initial_view_data: Any
     __hash__: None  # type: ignore[assignment]
     def __reduce__(self, *args: Any) -> tuple[type[ZelRoom], tuple[()], tuple[tuple[str, Any], ...]]: ...
+    def __setstate__(self, state: Any, /) -> None: ...
     def Compile(self, /, *args: Any) -> Any: ...
     def Create(self, /, *args: Any) -> Any: ...
     def InitializeBackgrounds(self, /, *args: Any) -> Any: ...

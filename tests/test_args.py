@@ -4,11 +4,14 @@ is refused, and an error names the function and the argument.
 
 Each row of ROWS is one callable with a valid argument tuple. To add a function, add a row:
 `args` builds fresh arguments (new surfaces every call), `ints` are the positions of its C
-integer arguments, `masks` those of its unsigned 32-bit masks (colours), `floats` those of
-its float arguments, and `observe` turns a call into something to compare (by default the
-pixels of the surface at position 0 and the result)."""
+integer arguments (32 bits), `longs` those of its 64-bit ones, `masks` those of its unsigned
+32-bit masks (colours), `floats` those of its float arguments, and `observe` turns a call into
+something to compare (by default the pixels of the surface at position 0 and the result). A
+method is a row too: `fn` is the method of the type (`quorvel.ZelRoom.X`), `self` the first of
+the arguments, and its errors name it as "ZelRoom.X()"."""
 import inspect
 import math
+import functools
 import random
 from dataclasses import dataclass, field
 from typing import Any, Callable
@@ -17,6 +20,7 @@ import pygame
 import pytest
 
 import quorvel
+import zelapi
 from conftest import SCREEN
 
 WHITE = quorvel._state()["COLOR_WHITE"]
@@ -53,18 +57,36 @@ def sprite(frame_count=3):
     return s
 
 
+@functools.cache
+def _trio():
+    return tuple(zelapi.ObjectInstance() for _ in range(3))
+
+
+def trio():
+    """Three instances with consecutive ids, registered with the host."""
+    for instance in _trio():
+        zelapi.instances[instance.id] = instance
+    return _trio()
+
+
+def list_outcome(args, result):
+    """The ids in the instance list (argument 0) after the call, and the call's result."""
+    return [x.id for x in args[0]], result
+
+
 @dataclass
 class Row:
     fn: Callable
     args: Callable[[], tuple]
     ints: tuple = ()
+    longs: tuple = ()
     masks: tuple = ()
     floats: tuple = ()
     observe: Callable[[tuple, Any], Any] = surface_outcome
     id: str = field(default="")
 
     def __post_init__(self):
-        self.id = self.id or self.fn.__name__
+        self.id = self.id or self.function()
 
     def run(self, position=None, value=None):
         args = list(self.args())
@@ -72,6 +94,13 @@ class Row:
             args[position] = value
         args = tuple(args)
         return self.observe(args, self.fn(*args))
+
+    def run_or_error(self, position, value):
+        """The outcome, or the kind and message of the error the call raised."""
+        try:
+            return self.run(position, value)
+        except Exception as e:
+            return type(e), str(e)
 
     def value(self, position):
         return self.args()[position]
@@ -112,6 +141,14 @@ ROWS = [
     Row(quorvel.sprite_scalecache_add,
         lambda: (sprite(), "k", 1, -13, 9, 30, None, 0x00C080FF, 200, 0),
         ints=(2, 3, 4, 5, 7, 8, 9), observe=image_outcome),
+    Row(quorvel.InstanceList.insert, lambda: (quorvel.InstanceList(trio()), 1, trio()[0]),
+        longs=(1,), observe=list_outcome),
+    Row(quorvel.InstanceList.insert, lambda: (quorvel.InstanceList(trio()), 0, trio()[1].id),
+        longs=(1, 2), observe=list_outcome, id="InstanceList.insert-by-id"),
+    Row(quorvel.InstanceList.append, lambda: (quorvel.InstanceList(), trio()[0].id), longs=(1,),
+        observe=list_outcome),
+    Row(quorvel.InstanceList.remove, lambda: (quorvel.InstanceList(trio()), trio()[1].id),
+        longs=(1,), observe=list_outcome),
     Row(quorvel.scale, lambda: (pattern(6, 4), 2.5, 1.75), floats=(1, 2), observe=image_outcome),
     Row(quorvel.rotoscale, lambda: (pattern(6, 4), 1.5, 2.0, 33.0), floats=(1, 2, 3),
         observe=image_outcome),
@@ -124,7 +161,8 @@ def positions(kind):
 
 
 INTS = positions("ints")
-INTEGERS = INTS + positions("masks")
+LONGS = positions("longs")
+INTEGERS = INTS + LONGS + positions("masks")
 FLOATS = positions("floats")
 
 
@@ -184,8 +222,9 @@ def test_integer_conversions_are_taken(row, position, make):
 
 @pytest.mark.parametrize("row, position", INTEGERS)
 def test_bool_is_an_integer(row, position):
-    assert row.run(position, True) == row.run(position, 1)
-    assert row.run(position, False) == row.run(position, 0)
+    # An instance id of 0 or 1 names no instance: the errors must be alike too.
+    assert row.run_or_error(position, True) == row.run_or_error(position, 1)
+    assert row.run_or_error(position, False) == row.run_or_error(position, 0)
 
 
 @pytest.mark.parametrize("text", ["5", b"5", quorvel.ZelVar("5")], ids=["str", "bytes", "ZelVar-of-str"])
@@ -212,23 +251,30 @@ def test_infinity_overflows(row, position, value):
     expect_error(row, position, value, OverflowError)
 
 
-@pytest.mark.parametrize("value", [2**70, -2**70, 2**31, -2**31 - 1, 2.0**31],
-                         ids=["2**70", "-2**70", "2**31", "-2**31-1", "float-2**31"])
-@pytest.mark.parametrize("row, position", INTS)
-def test_beyond_a_c_int_overflows(row, position, value):
-    expect_error(row, position, value, OverflowError, "out of range")
+def c_range(row, position):
+    bits = 64 if position in row.longs else 32
+    return -2**(bits - 1), 2**(bits - 1) - 1
 
 
-@pytest.mark.parametrize("row, position", INTEGERS)
-def test_the_whole_c_int_range_is_taken(row, position):
+# A float past the range by more than its spacing there (2048 at 2**63).
+@pytest.mark.parametrize("past", [2**70, 1, 4096.0], ids=["2**70", "1", "float-4096"])
+@pytest.mark.parametrize("row, position", INTS + LONGS)
+def test_beyond_the_c_type_overflows(row, position, past):
+    low, high = c_range(row, position)
+    expect_error(row, position, high + past, OverflowError, "out of range")
+    expect_error(row, position, low - past, OverflowError, "out of range")
+
+
+@pytest.mark.parametrize("row, position", INTS + LONGS)
+def test_the_whole_c_range_is_taken(row, position):
     # Drawing at these extremes clips to nothing or to everything; only the parse matters.
-    for v in (2**31 - 1, -2**31):
+    for v in c_range(row, position):
         try:
             row.run(position, v)
         except OverflowError as e:  # pragma: no cover - the failure being tested for
             pytest.fail(f"{v} refused: {e}")
-        except (IndexError, ValueError, MemoryError, pygame.error):
-            pass  # a sprite transform may refuse an absurd size; it parsed the number
+        except (IndexError, LookupError, ValueError, MemoryError, pygame.error):
+            pass  # a transform may refuse an absurd size, a list an absent id: both parsed it
 
 
 @pytest.mark.parametrize("row, position", positions("masks"))

@@ -99,7 +99,7 @@ int InstanceList_assitem(PyObject *self, Py_ssize_t i, PyObject *value) {
     if (value == nullptr)
         return PyList_Type.tp_as_sequence->sq_ass_item(self, i, nullptr);
     return guard_int([&] {
-        static const ArgSpec spec{"__setitem__", {"index", "value"}};
+        static const ArgSpec spec{"InstanceList.__setitem__", {"index", "value"}};
         QV_REQUIRE(i >= 0 && i < PyList_GET_SIZE(self), PyExc_IndexError,
                    "InstanceList assignment index out of range");
         Owned instance = resolve_instance(value, spec, 1);
@@ -118,7 +118,7 @@ int InstanceList_assitem(PyObject *self, Py_ssize_t i, PyObject *value) {
 
 PyObject *InstanceList_append(PyObject *self, PyObject *arg) {
     return guard([&] {
-        static const ArgSpec spec{"append", {"instance"}};
+        static const ArgSpec spec{"InstanceList.append", {"instance"}};
         Owned instance = resolve_instance(arg, spec, 0);
         check(PyList_Append(self, instance.get()));
         return Owned::none();
@@ -129,7 +129,7 @@ PyObject *InstanceList_append(PyObject *self, PyObject *arg) {
 // positions are clamped to the list.
 PyObject *InstanceList_insert(PyObject *self, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"insert", {"index", "instance"}};
+        static const ArgSpec spec{"InstanceList.insert", {"index", "instance"}};
         long index = 0;
         PyObject *arg = nullptr;
         parse_args(args, spec, index, arg);
@@ -141,7 +141,7 @@ PyObject *InstanceList_insert(PyObject *self, PyObject *args) {
 
 PyObject *InstanceList_remove(PyObject *self, PyObject *arg) {
     return guard([&] {
-        static const ArgSpec spec{"remove", {"instance"}};
+        static const ArgSpec spec{"InstanceList.remove", {"instance"}};
         Owned instance = resolve_instance(arg, spec, 0);
         // Size and items are read after the resolution, which may have run Python code; the
         // scan and the shift below run none.

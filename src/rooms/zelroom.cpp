@@ -300,7 +300,7 @@ PyObject *forward_one_arg(PyObject *self, PyObject *arg) {
 }
 
 PyObject *ZelRoom_SetBackgroundIndex(PyObject *self, PyObject *args) {
-    static const ArgSpec spec{"SetBackgroundIndex", {"num", "bg"}};
+    static const ArgSpec spec{"ZelRoom.SetBackgroundIndex", {"num", "bg"}};
     PyObject *num = nullptr, *bg = nullptr;
     if (guard_int([&] {
             parse_args(args, spec, num, bg);
@@ -311,7 +311,7 @@ PyObject *ZelRoom_SetBackgroundIndex(PyObject *self, PyObject *args) {
 }
 
 PyObject *ZelRoom_DrawBackgrounds(PyObject *self, PyObject *args) {
-    static const ArgSpec spec{"DrawBackgrounds", {"surf", "xoff", "yoff"}};
+    static const ArgSpec spec{"ZelRoom.DrawBackgrounds", {"surf", "xoff", "yoff"}};
     PyObject *surf = nullptr, *xoff = nullptr, *yoff = nullptr;
     if (guard_int([&] {
             parse_args(args, spec, surf, xoff, yoff);
@@ -381,7 +381,7 @@ PyTypeObject ZelRoom_Type = {
     .tp_as_number = &ZelRoom_as_number,
     .tp_str = ZelRoom_str,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
-    .tp_doc = "Zel-compatible backgrounds.",
+    .tp_doc = "ZelRoom()\n--\n\nZel-compatible backgrounds.",
     .tp_traverse = ZelRoom_traverse,
     .tp_clear = ZelRoom_clear,
     .tp_richcompare = Object_AsInt_compare,
