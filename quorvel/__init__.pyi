@@ -1,5 +1,5 @@
 """Typing stub of the quorvel extension module."""
-from typing import Any, ClassVar, Iterable, Sequence
+from typing import Any, ClassVar, Iterable, Sequence, type_check_only
 
 import pygame
 
@@ -26,6 +26,14 @@ def _color_as_int(colour: Any, /) -> int: ...
 def _set_frame_clock(seconds: int | None, /) -> None: ...
 def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
+def _srand48(seed: int, /) -> None:
+    """Testing hook: seed drand48."""
+def _part_type_fields(handle: _ParticleType, /) -> dict[str, Any]:
+    """Testing hook: the fields of a particle type record as a dict."""
+def _particle_fields(particle: _Particle, /) -> dict[str, Any]:
+    """Testing hook: the fields of a particle record as a dict."""
+def _part_type_cache(handle: _ParticleType, /) -> dict[tuple[Any, ...], pygame.Surface]:
+    """Testing hook: a particle type's prepared images, {key tuple: copy of the image}."""
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
 
@@ -356,9 +364,11 @@ def sprite_scalecache_add(
     colori: int, alpha: int, flatten: int, /
 ) -> pygame.Surface: ...
 
+@type_check_only
 class _ParticleType:
     """A particle type handle (a capsule named "quorvel.part_type")."""
 
+@type_check_only
 class _Particle:
     """A particle handle (a capsule named "quorvel.particle")."""
 

@@ -6,7 +6,9 @@ Each row of ROWS is one callable with a valid argument tuple. To add a function,
 `args` builds fresh arguments (new surfaces every call), `ints` are the positions of its C
 integer arguments (32 bits), `longs` those of its 64-bit ones, `masks` those of its unsigned
 32-bit masks (colours), `floats` those of its float arguments, and `observe` turns a call into
-something to compare (by default the pixels of the surface at position 0 and the result). A
+something to compare (by default the pixels of the surface at position 0 and the result);
+`counts` marks integer positions that are counts of things to make, whose largest values are
+not tried (they would be honoured, for as long as memory lasts). A
 method is a row too: `fn` is the method of the type (`quorvel.ZelRoom.X`), `self` the first of
 the arguments, and its errors name it as "ZelRoom.X()"."""
 import inspect
@@ -74,6 +76,44 @@ def list_outcome(args, result):
     return [x.id for x in args[0]], result
 
 
+def particle_type(shape=False):
+    """A particle type, with a seeded shape when `shape`; drand48 is seeded afresh, so that
+    particles made from it come out alike."""
+    t = quorvel.part_type_create()
+    if shape:
+        quorvel.part_type_shape(t, pattern(5, 4, seed=11).convert_alpha())
+    quorvel._srand48(1234)
+    return t
+
+
+def type_outcome(args, result):
+    return quorvel._part_type_fields(args[0]), result
+
+
+def particle_fields(particle):
+    fields = quorvel._particle_fields(particle)
+    del fields["type"]  # a new capsule every call
+    return fields
+
+
+def particle_outcome(args, result):
+    return particle_fields(result)
+
+
+def display_outcome(args, result):
+    """The drawn corner of the display, and the call's result."""
+    return pixels(SCREEN.subsurface((0, 0, 48, 48))), result
+
+
+def on_clear_display(*args):
+    SCREEN.fill((0, 0, 0))
+    return args
+
+
+def shaped_particle():
+    return quorvel.CParticle_new(particle_type(shape=True), 10.0, 12.0)
+
+
 @dataclass
 class Row:
     fn: Callable
@@ -82,6 +122,7 @@ class Row:
     longs: tuple = ()
     masks: tuple = ()
     floats: tuple = ()
+    counts: tuple = ()
     observe: Callable[[tuple, Any], Any] = surface_outcome
     id: str = field(default="")
 
@@ -149,6 +190,26 @@ ROWS = [
         observe=list_outcome),
     Row(quorvel.InstanceList.remove, lambda: (quorvel.InstanceList(trio()), trio()[1].id),
         longs=(1,), observe=list_outcome),
+    Row(quorvel.part_type_color3, lambda: (particle_type(), 0x0080FF, 0x40C0FF, 0x1020FF),
+        ints=(1, 2, 3), observe=type_outcome),
+    Row(quorvel.CParticle_new_size_color, lambda: (particle_type(), 3.5, 4.25, 2.5, 0x00C080FF),
+        ints=(4,), floats=(1, 2, 3), observe=particle_outcome),
+    Row(quorvel.CParticle_new, lambda: (particle_type(), 3.5, 4.25), floats=(1, 2),
+        observe=particle_outcome),
+    Row(quorvel.CParticle_dec_ttl_and_render, lambda: on_clear_display(shaped_particle(), 3, 5),
+        ints=(1, 2), observe=display_outcome),
+    Row(quorvel.particles_step_and_render,
+        lambda: on_clear_display([shaped_particle(), shaped_particle()], 3, 5),
+        ints=(1, 2), observe=display_outcome),
+    Row(quorvel.particles_burst, lambda: (particle_type(), 3.5, 4.25, 3, [], None), longs=(3,),
+        counts=(3,), floats=(1, 2), observe=lambda args, result: [particle_fields(p) for p in args[4]]),
+    *(Row(getattr(quorvel, "part_type_" + name), lambda n=len(values), v=values: (particle_type(), *v),
+          floats=tuple(range(1, len(values) + 1)), observe=type_outcome)
+      for name, values in [("size", (1.5, 3.5, 0.25, 0.5)), ("speed", (1.5, 3.5, 0.25, 0.5)),
+                           ("direction", (10.5, 80.5, 1.5, 2.5)),
+                           ("orientation", (10.5, 80.5, 1.5, 2.5, 1.0)), ("life", (20.5, 40.5)),
+                           ("gravity", (0.25, 270.5)), ("scale", (1.5, 2.5)),
+                           ("alpha2", (1.0, 0.25)), ("alpha3", (1.0, 0.5, 0.25)), ("blend", (1.0,))]),
     Row(quorvel.scale, lambda: (pattern(6, 4), 2.5, 1.75), floats=(1, 2), observe=image_outcome),
     Row(quorvel.rotoscale, lambda: (pattern(6, 4), 1.5, 2.0, 33.0), floats=(1, 2, 3),
         observe=image_outcome),
@@ -268,7 +329,8 @@ def test_beyond_the_c_type_overflows(row, position, past):
 @pytest.mark.parametrize("row, position", INTS + LONGS)
 def test_the_whole_c_range_is_taken(row, position):
     # Drawing at these extremes clips to nothing or to everything; only the parse matters.
-    for v in c_range(row, position):
+    low, high = c_range(row, position)
+    for v in (low,) if position in row.counts else (low, high):
         try:
             row.run(position, v)
         except OverflowError as e:  # pragma: no cover - the failure being tested for

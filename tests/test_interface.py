@@ -123,10 +123,12 @@ with open(STUB, encoding="utf-8") as _f:
     ("    locked: int\n", "", "RoomTileData.locked"),
     ("class Beancounter:\n", "class Beancounter:\n    count: int\n", "Beancounter.count"),
     ("__version__: str\n", "", "__version__"),
+    ("@type_check_only\nclass _Particle:", "class _Particle:", "_Particle"),
+    ("def flip_v(surface", "@type_check_only\ndef flip_v(surface", "flip_v"),
 ], ids=["renamed", "not-positional-only", "optional-made-required", "dropped-parameter",
         "missing-function", "function-as-class", "private-in-stub-only", "private-in-module-only",
         "method-parameters", "missing-method", "constructor", "missing-field", "extra-field",
-        "missing-value"])
+        "missing-value", "stub-only-class-unmarked", "runtime-name-marked-stub-only"])
 def test_the_check_reports_a_wrong_stub(tmp_path, old, new, reported):
     assert old in STUB_TEXT
     wrong = tmp_path / "__init__.pyi"

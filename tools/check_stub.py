@@ -3,7 +3,8 @@
 Both sides must have the same public names, each of the same kind (function, class or
 value), and the same parameters (names, kinds such as positional-only, and which are
 optional) for every function and for the methods of the module's own types. A private name
-(one underscore) may live in both or in neither, never in one only. Run as a script, it prints
+(one underscore) may live in both or in neither, never in one only; a class the stub marks
+@type_check_only (a name for a kind of capsule) lives in the stub alone. Run as a script, it prints
 every mismatch and exits 1 if there is one; mismatches(stub_path, module) gives the list.
 """
 import ast
@@ -65,14 +66,24 @@ def without_self(params):
     return params[1:] if params and params[0][1] not in (P.VAR_POSITIONAL, P.VAR_KEYWORD) else params
 
 
+def is_type_check_only(node):
+    return any(isinstance(d, ast.Name) and d.id == "type_check_only" or
+               isinstance(d, ast.Attribute) and d.attr == "type_check_only"
+               for d in getattr(node, "decorator_list", ()))
+
+
 class Stub:
-    """The top-level names of the stub: name -> (kind, node)."""
+    """The top-level names of the stub: name -> (kind, node); the names that exist for type
+    checking only apart."""
 
     def __init__(self, path):
         with open(path, encoding="utf-8") as f:
             tree = ast.parse(f.read(), path)
-        self.names = {}
+        self.names, self.type_check_only = {}, set()
         for node in tree.body:
+            if is_type_check_only(node):
+                self.type_check_only.add(node.name)
+                continue
             if isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef)):
                 self.names[node.name] = ("function", node)
             elif isinstance(node, ast.ClassDef):
@@ -142,9 +153,11 @@ def compare_class(name, node, cls, problems):
 
 def mismatches(stub_path, module):
     """Every disagreement between the stub at `stub_path` and `module`, as lines of text."""
-    stub = Stub(stub_path).names
+    parsed = Stub(stub_path)
+    stub = parsed.names
     runtime = {n: getattr(module, n) for n in dir(module) if n not in MODULE_DUNDERS}
-    problems = []
+    problems = [f"{name}: marked type_check_only in the stub, but the module has it"
+                for name in sorted(parsed.type_check_only & set(runtime))]
     for name in sorted(set(stub) | set(runtime)):
         if name not in runtime:
             problems.append(f"{name}: in the stub, not in the module")
