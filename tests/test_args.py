@@ -110,6 +110,12 @@ def on_clear_display(*args):
     return args
 
 
+def on_patterned_display(*args):
+    SCREEN.fill((0, 0, 0))
+    SCREEN.blit(pattern(48, 48, seed=5), (0, 0))
+    return args
+
+
 def shaped_particle():
     return quorvel.CParticle_new(particle_type(shape=True), 10.0, 12.0)
 
@@ -178,6 +184,11 @@ ROWS = [
         lambda: (pattern(), *RECT, 0x00F080FF, 0x000C70FF, 0.5, 0x004060FF, 0.25,
                  0x001020FF, 0x00E0D0FF, 0.375, 0x008080FF, 0x000080FF, 0.125, 0x00FF00FF, 0.2),
         ints=(1, 2, 3, 4), masks=(5, 6, 8, 10, 11, 13, 14, 16), floats=(7, 9, 12, 15, 17)),
+    # Four different corners, translucent, on the display.
+    Row(quorvel.fast_draw_rectangle_color,
+        lambda: on_patterned_display(2, -2, 30, 40, 0x00F080FF, 0x000C70FF, 0x004060FF,
+                                     0x00E0D0FF, 0.5, 0),
+        ints=(0, 1, 2, 3, 9), masks=(4, 5, 6, 7), floats=(8,), observe=display_outcome),
     # A mirrored, enlarged, turned, tinted and faded frame; `flatten` picks the alpha path.
     Row(quorvel.sprite_scalecache_add,
         lambda: (sprite(), "k", 1, -13, 9, 30, None, 0x00C080FF, 200, 0),
