@@ -189,6 +189,10 @@ ROWS = [
         lambda: on_patterned_display(2, -2, 30, 40, 0x00F080FF, 0x000C70FF, 0x004060FF,
                                      0x00E0D0FF, 0.5, 0),
         ints=(0, 1, 2, 3, 9), masks=(4, 5, 6, 7), floats=(8,), observe=display_outcome),
+    # A frame of a new sprite, so that its scale cache starts empty.
+    Row(quorvel.draw_sprite_ext,
+        lambda: on_patterned_display(sprite(), 1, 20.5, 18.5, 1.5, 2.5, 30.5, 0xFFFFFF, 0.75),
+        ints=(1,), floats=(2, 3, 4, 5, 6, 8), observe=display_outcome),
     # A mirrored, enlarged, turned, tinted and faded frame; `flatten` picks the alpha path.
     Row(quorvel.sprite_scalecache_add,
         lambda: (sprite(), "k", 1, -13, 9, 30, None, 0x00C080FF, 200, 0),

@@ -161,11 +161,10 @@ def test_messages_follow_a_redirection():
         quorvel.breakable()
         v = quorvel.ZelVar(1)
         del v[0]
-        with pytest.raises(NotImplementedError):
-            quorvel.draw_sprite_ext()
+        sprite = quorvel.ZelSprite()
+        with pytest.raises(IndexError):
+            quorvel.sprite_scalecache_add(sprite, "k", 0, 1, 1, 0, None, 0, 255, 0)
         with pytest.raises(ValueError):
             quorvel.flip_h(pygame.Surface((2, 2), 0, 16))
     assert out.getvalue() == "breakable\nAssigning a blank val\n"
-    assert err.getvalue() == ("This does not behave properly on Mac, and does not provide the "
-                              "desired speed boost on Linux.\n"
-                              "Cannot horizontally flip non-32-bit surfaces.\n")
+    assert err.getvalue() == "sequence error.\nCannot horizontally flip non-32-bit surfaces.\n"
