@@ -216,7 +216,7 @@ ROWS = [
     Row(quorvel.particles_step_and_render,
         lambda: on_clear_display([shaped_particle(), shaped_particle()], 3, 5),
         ints=(1, 2), observe=display_outcome),
-    Row(quorvel.particles_burst, lambda: (particle_type(), 3.5, 4.25, 3, [], None), longs=(3,),
+    Row(quorvel.particles_burst, lambda: (particle_type(), 3.5, 4.25, 3, [], None), ints=(3,),
         counts=(3,), floats=(1, 2), observe=lambda args, result: [particle_fields(p) for p in args[4]]),
     *(Row(getattr(quorvel, "part_type_" + name), lambda n=len(values), v=values: (particle_type(), *v),
           floats=tuple(range(1, len(values) + 1)), observe=type_outcome)
