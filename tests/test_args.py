@@ -82,7 +82,7 @@ def particle_type(shape=False):
     t = quorvel.part_type_create()
     if shape:
         quorvel.part_type_shape(t, pattern(5, 4, seed=11).convert_alpha())
-    quorvel._srand48(1234)
+    quorvel.random_seed(1234)
     return t
 
 
