@@ -266,8 +266,9 @@ class World:
         start = time.perf_counter()
         self.game.step(keys)
         self.parallax()
-        for phase in (zel6.Room_StepAlarms, zel6.Room_MoveInstances, zel6.Room_StepEvents):
-            phase(room)
+        room.StepAlarms()  # the room's phases, forwarded by quorvel to the host
+        room.MoveInstances()
+        room.StepEvents()
         timer.totals["steps"] += time.perf_counter() - start
         timer.draw(self.quorvel.Room_Draw, room, self.screen)
 
