@@ -33,7 +33,7 @@ def run_frame(bench, group):
     screen = pygame.display.get_surface()
     zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
     zelapi.boot(screen)
-    quorvel._srand48(1)
+    quorvel.random_seed(1)
     room = roomscene.build(quorvel)
 
     def with_quorvel():
@@ -53,12 +53,13 @@ def run_frame(bench, group):
 
 
 def run_sprite(bench, group):
-    """A 32 x 32 frame scaled by 1.5, turned by 30 degrees, tinted and faded, on the display
-    in the current view of a room: a cache hit for both."""
+    """A 32 x 32 frame scaled by 1.5, turned by 30 degrees, tinted and faded, drawn in the
+    unscaled view of the current room: a cache hit for both."""
     roomscene.reset_game()
     room = zel6.Room("rm_sprite")
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
     zelapi.room = room
+    quorvel.Room_Draw(room, pygame.display.get_surface())  # the view and its scale, as in a frame
     sprite = quorvel.ZelSprite()
     sprite.name = "spr_bench"
     zel6.SpriteData_load_images(sprite, "spr_bench", 1)

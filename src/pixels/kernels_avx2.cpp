@@ -31,6 +31,9 @@ struct Avx2 {
     static vec mulhi16u(vec a, vec b) { return _mm256_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm256_srli_epi32(a, 8); }
     static vec srli32_24(vec a) { return _mm256_srli_epi32(a, 24); }
+    static bool all_equal32(vec a, vec b) {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+    }
     static vec slli32_16(vec a) { return _mm256_slli_epi32(a, 16); }
     static vec add32(vec a, vec b) { return _mm256_add_epi32(a, b); }
     static vec and_(vec a, vec b) { return _mm256_and_si256(a, b); }

@@ -30,6 +30,9 @@ struct Sse2 {
     static vec mulhi16u(vec a, vec b) { return _mm_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm_srli_epi32(a, 8); }
     static vec srli32_24(vec a) { return _mm_srli_epi32(a, 24); }
+    static bool all_equal32(vec a, vec b) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
+    }
     static vec slli32_16(vec a) { return _mm_slli_epi32(a, 16); }
     static vec add32(vec a, vec b) { return _mm_add_epi32(a, b); }
     static vec and_(vec a, vec b) { return _mm_and_si128(a, b); }

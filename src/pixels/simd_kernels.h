@@ -88,10 +88,12 @@ struct SimdKernels {
     // alpha_over per pixel: the two weights a + 1 and 256 - a of each pixel (a its top byte)
     // doubled into both halves of its word and unpacked by 32 bits, beside its channels
     // unpacked by 8 bits, as lerp_row pairs them. The sums fit 16-bit lanes except that of
-    // the alpha byte, which wraps and is masked off.
+    // the alpha byte, which wraps and is masked off. Sprites are mostly clear or opaque, and
+    // there the formula gives d (a = 0) or s (a = 255) itself: such groups are copied.
     static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
         const vec zero = V::zero(), one = V::set1_32(0x00010001u);
         const vec full = V::set1_16(256), colour = V::set1_32(0x00FFFFFFu);
+        const vec opaque = V::set1_32(0xFFu);
         auto half = [&](vec s16, vec d16, vec a16) {
             vec ws = V::add16(a16, one);
             vec sum = V::add16(V::mullo16(s16, ws), V::mullo16(d16, V::sub16(full, a16)));
@@ -102,6 +104,14 @@ struct SimdKernels {
             [&](size_t i) {
                 vec s = V::load(src + i), d = V::load(dst + i);
                 vec a = V::srli32_24(s);
+                if (V::all_equal32(a, zero)) {
+                    V::store(dst + i, V::and_(d, colour));
+                    return;
+                }
+                if (V::all_equal32(a, opaque)) {
+                    V::store(dst + i, V::and_(s, colour));
+                    return;
+                }
                 a = V::or_(a, V::slli32_16(a));
                 vec lo = half(V::unpacklo8(s, zero), V::unpacklo8(d, zero), V::unpacklo32(a, a));
                 vec hi = half(V::unpackhi8(s, zero), V::unpackhi8(d, zero), V::unpackhi32(a, a));

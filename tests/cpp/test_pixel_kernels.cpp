@@ -179,6 +179,21 @@ TEST_P(KernelTest, AlphaOverRow) {
                            [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
                                k.alpha_over_row(px, src, n);
                            });
+    // Sprites: runs of clear and of opaque pixels, which the wide forms copy, between
+    // runs of other alphas; destination top bytes set, which the result clears.
+    std::vector<uint32_t> src(kMaxLen + 24);
+    for (size_t i = 0; i < src.size(); ++i) {
+        const uint32_t run = (i / 11) % 3, colour = word() & 0x00FFFFFFu;
+        src[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
+    }
+    for (size_t start : {0u, 1u, 5u, 8u}) {
+        compare_runs<uint32_t>(*this, *GetParam().k,
+                               [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                                   for (size_t i = 0; i < n; ++i)
+                                       px[i] |= 0xAB000000u;
+                                   k.alpha_over_row(px, src.data() + start, n);
+                               });
+    }
 }
 
 TEST_P(KernelTest, LerpRow) {
