@@ -549,6 +549,25 @@ def test_a_room_missing_its_fields(game, screen, bad):
         quorvel.Room_Draw(room, screen)
 
 
+class Untruthful:
+    def __bool__(self):
+        raise ArithmeticError("no truth")
+
+
+def test_a_view_flag_without_truth_fails_the_frame_after_the_views_before(game, screen, log):
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    room.view_visible = [1, Untruthful(), 1]
+    instance(room, draw=["log.append(zelapi_room.view_current)"])
+    zelapi.zelapi_room = room
+    try:
+        with pytest.raises(ArithmeticError, match="no truth"):
+            quorvel.Room_Draw(room, screen)
+    finally:
+        del zelapi.zelapi_room
+    assert log == [0]
+
+
 def test_a_short_view_list_ends_the_views(game, screen, log):
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))

@@ -61,8 +61,10 @@ void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
                 break;
             }
             shown = PyObject_IsTrue(item.get());
-            if (shown < 0)
-                throw_error();
+            if (shown < 0) {
+                frame.hold(); // raised after any error an earlier view left
+                break;
+            }
         }
         if (shown && !Room_DrawView(frame, room, surface, v, drawing_list)) {
             char what[64];

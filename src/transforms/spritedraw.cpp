@@ -86,14 +86,18 @@ Owned cached(PyObject *cache, PyObject *key) {
     if (cache == Py_None)
         return Owned();
     if (PyDict_CheckExact(cache)) {
-        Owned hit = Owned::ref(PyDict_GetItemWithError(cache, key));
+        // A tuple does not keep its hash: it is taken once for the three dict operations.
+        const Py_hash_t hash = PyObject_Hash(key);
+        if (hash == -1)
+            throw_error();
+        Owned hit = Owned::ref(_PyDict_GetItem_KnownHash(cache, key, hash));
         if (!hit) {
             if (PyErr_Occurred())
                 throw_error();
             return hit;
         }
-        check(PyDict_DelItem(cache, key));
-        check(PyDict_SetItem(cache, key, hit.get()));
+        check(_PyDict_DelItem_KnownHash(cache, key, hash));
+        check(_PyDict_SetItem_KnownHash(cache, key, hit.get(), hash));
         return hit;
     }
     Owned hit = Owned::check(PyObject_CallMethodObjArgs(cache, names().pop, key, Py_None, nullptr));
@@ -183,8 +187,12 @@ void draw_sprite_ext(PyObject *const args[9]) {
     QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError, "draw_sprite_ext() alpha is NaN");
     const int opacity = int(std::fmin(255.0, std::fmax(0.0, std::trunc(alpha * 255 + 0.5))));
 
-    Owned key = Owned::check(
-        Py_BuildValue("(OiiiIi)", frame_obj.get(), w, h, clockwise, (unsigned)colori, opacity));
+    Owned key = Owned::check(PyTuple_New(6));
+    Py_INCREF(frame_obj.get());
+    PyTuple_SET_ITEM(key.get(), 0, frame_obj.get());
+    const long long parts[5] = {w, h, clockwise, (long long)colori, opacity};
+    for (int i = 0; i < 5; ++i)
+        PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
     Owned cache = record ? Owned::ref(spr->scalecache ? spr->scalecache : Py_None)
                          : Owned::steal(PyObject_GetAttr(sprite, n.scalecache));
     if (!cache) {
