@@ -409,3 +409,20 @@ def test_a_conversion_that_raises_propagates_its_error():
 
     with pytest.raises(ZeroDivisionError, match="from __index__"):
         quorvel.fill_translucent(pattern(), Broken(), 0, 10, 10, 0, 99)
+
+
+def every_position():
+    """Every argument of every row; the `self` of a method is the interpreter's to check."""
+    return [pytest.param(row, p, id=f"{row.id}-{row.name(p)}")
+            for row in ROWS for p in range(len(row.args()))
+            if not (p == 0 and inspect.ismethoddescriptor(row.fn))]
+
+
+@pytest.mark.parametrize("row, position", every_position())
+def test_a_refused_argument_names_the_function(row, position):
+    for wrong in (object(), "text", -1.5):
+        try:
+            row.run(position, wrong)
+        except (TypeError, ValueError, OverflowError, IndexError, LookupError,
+                AttributeError) as e:
+            assert f"{row.function()}()" in str(e), (wrong, str(e))

@@ -42,7 +42,7 @@ int int_of(double v, const char *what) {
 }
 
 // A script colour as a colour value (red in the low byte): a number's low 24 bits, or the
-// first three items of a sequence.
+// first three items of a sequence, each 0 to 255. Text is neither.
 uint32_t colour_value(PyObject *o) {
     o = unwrap_zelvar(o);
     if (PyLong_CheckExact(o)) {
@@ -51,24 +51,39 @@ uint32_t colour_value(PyObject *o) {
             throw_error();
         return uint32_t(v) & 0xFFFFFFu;
     }
-    if (PyNumber_Check(o) && !PySequence_Check(o)) {
-        Owned number = Owned::check(PyNumber_Long(o));
-        return uint32_t(PyLong_AsUnsignedLongMask(number.get())) & 0xFFFFFFu;
-    }
+    const bool text = PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o);
+    if (!text && PyNumber_Check(o) && !PySequence_Check(o))
+        return mask_arg(o, kSpec, 7) & 0xFFFFFFu;
+    QV_REQUIRE(!text && PySequence_Check(o), PyExc_TypeError,
+               "draw_sprite_ext() argument 'colour' must be a number or (r, g, b), not %.200s",
+               type_name(o));
     Owned items = Owned::check(PySequence_Tuple(o));
     QV_REQUIRE(PyTuple_GET_SIZE(items.get()) >= 3, PyExc_ValueError,
                "draw_sprite_ext() colour must be a number or (r, g, b), not %.200s", type_name(o));
     uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
-        Owned c = Owned::check(PyNumber_Long(PyTuple_GET_ITEM(items.get(), i)));
-        const long channel = PyLong_AsLong(c.get());
-        if (channel == -1 && PyErr_Occurred())
-            throw_error();
+        const long long channel =
+            int_arg(PyTuple_GET_ITEM(items.get(), i), kSpec, 7, LLONG_MIN, LLONG_MAX);
         QV_REQUIRE(channel >= 0 && channel <= 255, PyExc_ValueError,
-                   "draw_sprite_ext() colour channel %ld is outside 0 to 255", channel);
+                   "draw_sprite_ext() colour channel %lld is outside 0 to 255", channel);
         value |= uint32_t(channel) << (8 * i);
     }
     return value;
+}
+
+// The frames of a sprite that is not a record: AttributeError naming the argument when it has
+// none, since any object can be passed here.
+Owned frames_of(PyObject *sprite, PyObject *name) {
+    Owned frames = Owned::steal(PyObject_GetAttr(sprite, name));
+    if (!frames) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+            throw_error();
+        PyErr_Clear();
+        raise(PyExc_AttributeError,
+              "draw_sprite_ext() argument 'sprite' must be a sprite with subimages, not %.200s",
+              type_name(sprite));
+    }
+    return frames;
 }
 
 long int_attr(PyObject *o, PyObject *name) {
@@ -155,7 +170,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
     const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
     ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
     Owned frames =
-        record && spr->subimages ? Owned::ref(spr->subimages) : rooms::attr(sprite, n.subimages);
+        record && spr->subimages ? Owned::ref(spr->subimages) : frames_of(sprite, n.subimages);
     const Py_ssize_t count = PyObject_Size(frames.get());
     if (count < 0)
         throw_error();
