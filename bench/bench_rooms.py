@@ -53,8 +53,9 @@ def run_frame(bench, group):
 
 
 def run_sprite(bench, group):
-    """A 32 x 32 frame scaled by 1.5, turned by 30 degrees, tinted and faded, drawn in the
-    unscaled view of the current room: a cache hit for both."""
+    """A 32 x 32 frame drawn in the unscaled view of the current room with each of the
+    scene's mixes of scale, angle, tint and alpha in turn, all cache hits: the time per
+    drawing."""
     roomscene.reset_game()
     room = zel6.Room("rm_sprite")
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
@@ -64,12 +65,18 @@ def run_sprite(bench, group):
     sprite.name = "spr_bench"
     zel6.SpriteData_load_images(sprite, "spr_bench", 1)
     sprite.xorigin = sprite.yorigin = 16
-    args = {"f": None, "s": sprite}
-    stmt = "f(s, 0, 200.5, 150.25, 1.5, 1.5, 30, 0x40C0FF, 0.75)"
-    HOST_DRAW_SPRITE_EXT(sprite, 0, 200.5, 150.25, 1.5, 1.5, 30, 0x40C0FF, 0.75)
+    mixes = roomscene.drawing_mixes(24)
+    for mix in mixes:
+        HOST_DRAW_SPRITE_EXT(sprite, 0, 200.5, 150.25, *mix)
+
+    def drawings(f):
+        fn = loop("for m in mixes: f(s, 0, 200.5, 150.25, *m)", {"f": f, "s": sprite, "mixes": mixes},
+                  ops=20)
+        fn.ops *= len(mixes)  # times per drawing
+        return fn
+
     bench.compare("draw_sprite_ext cache hit", "quorvel.draw_sprite_ext", "host draw_sprite_ext",
-                  loop(stmt, dict(args, f=quorvel.draw_sprite_ext), ops=200),
-                  loop(stmt, dict(args, f=HOST_DRAW_SPRITE_EXT), ops=200), group=group)
+                  drawings(quorvel.draw_sprite_ext), drawings(HOST_DRAW_SPRITE_EXT), group=group)
     zelapi.room = None
 
 

@@ -30,6 +30,17 @@ def reset_game():
     zelapi.py_draw_props.alpha = 1.0
 
 
+def drawing_mixes(count):
+    """(xscale, yscale, angle, blend, alpha) of `count` sprites: mostly drawn as they are,
+    some scaled, mirrored, turned, tinted or faded."""
+    scales = (1.0, 1.0, 0.5, 1.5, -1.0, 2.0)
+    angles = (0, 0, 0, 30, 90, 45)
+    blends = (0xFFFFFF, 0xFFFFFF, 0x4080FF, 0xFF8040)
+    alphas = (1.0, 1.0, 0.5, 0.75)
+    return [(scales[n % 6], abs(scales[(n // 6) % 6]), angles[(n // 2) % 6], blends[(n // 3) % 4],
+             alphas[(n // 5) % 4]) for n in range(count)]
+
+
 def build(quorvel, room=None, sprites=SPRITES, boxes=BOXES):
     """The busy room (a fresh zel6.Room unless `room` is given), made current in zelapi."""
     reset_game()
@@ -75,19 +86,12 @@ def build(quorvel, room=None, sprites=SPRITES, boxes=BOXES):
 
     player = zelapi.ObjectInstance(400, 300, zel6.game.sprites[0], 0, obj=player_obj)
     add(player)
-    scales = (1.0, 1.0, 0.5, 1.5, -1.0, 2.0)
-    angles = (0, 0, 0, 30, 90, 45)
-    blends = (0xFFFFFF, 0xFFFFFF, 0x4080FF, 0xFF8040)
-    alphas = (1.0, 1.0, 0.5, 0.75)
-    for n in range(sprites):
+    for n, mix in enumerate(drawing_mixes(sprites)):
         inst = zelapi.ObjectInstance(rng.uniform(-20, 980), rng.uniform(-20, 740),
                                      zel6.game.sprites[n % 3], rng.randrange(-50, 50), obj=ball_obj)
         inst.image_index = n % 3
-        inst.image_xscale = scales[n % 6]
-        inst.image_yscale = abs(scales[(n // 6) % 6])
-        inst.image_angle = angles[(n // 2) % 6]
-        inst.image_blend = blends[(n // 3) % 4]
-        inst.image_alpha = alphas[(n // 5) % 4]
+        (inst.image_xscale, inst.image_yscale, inst.image_angle, inst.image_blend,
+         inst.image_alpha) = mix
         add(inst)
     colours = ((255, 255, 0), (0, 200, 255), (255, 60, 60))
     for n in range(boxes):
