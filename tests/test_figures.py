@@ -1,0 +1,93 @@
+"""The tools behind the pictures of the docs run and write what they promise: the pixel
+operation pictures (the same bytes every run), the frame-time figure and table in a quick run,
+and the bench figure and table with their goals."""
+import json
+import os
+import re
+import sys
+
+import pygame
+import pytest
+
+from conftest import ROOT, run_python
+
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import perfdoc  # noqa: E402
+
+pytest.importorskip("matplotlib")
+
+PICTURES = ("gradients", "rectangles", "tint", "additive", "flips", "scalecache")
+PAGE = "# Performance\n\nText before.\n\n{section}\n\nText after.\n"
+
+
+def run_tool(name, *args):
+    tool = os.path.join(ROOT, "tools", name)
+    code = f"import runpy, sys; sys.argv = [{tool!r}, *{list(args)!r}]; runpy.run_path({tool!r}, run_name='__main__')"
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+def between(text, name):
+    begin, end = perfdoc.markers(name)
+    assert text.count(begin) == 1 and text.count(end) == 1
+    return text.split(begin, 1)[1].split(end, 1)[0]
+
+
+def test_pixel_pictures_are_written_and_the_same_every_run(tmp_path):
+    first, second = tmp_path / "a", tmp_path / "b"
+    run_tool("docs_images.py", "--out-dir", str(first))
+    run_tool("docs_images.py", "--out-dir", str(second), "--only", "additive,tint")
+    for name in PICTURES:
+        image = pygame.image.load(str(first / f"{name}.png"))
+        w, h = image.get_size()
+        assert 300 <= w <= 1000 and 150 <= h <= 600, (name, w, h)
+        # a picture, not a blank plate: many distinct colours
+        assert len(set(pygame.image.tostring(image, "RGB")[::3 * 97])) > 20, name
+    for name in ("additive", "tint"):  # the particles are seeded, the cache builds the same frames
+        assert (first / f"{name}.png").read_bytes() == (second / f"{name}.png").read_bytes()
+
+
+def test_frame_time_quick_run_writes_the_figure_and_its_table(tmp_path):
+    begin, end = perfdoc.markers("frame-time table")
+    doc = tmp_path / "performance.md"
+    doc.write_text(PAGE.format(section=f"{begin}\nold table\n{end}"))
+    out = run_tool("frame_time.py", "--quick", "--out-dir", str(tmp_path), "--doc", str(doc))
+    assert pygame.image.load(str(tmp_path / "frame_time.png")).get_width() > 400
+    text = doc.read_text()
+    assert text.startswith("# Performance\n\nText before.") and text.endswith("Text after.\n")
+    body = between(text, "frame-time table")
+    assert "old table" not in body
+    rows = [line for line in body.splitlines() if re.match(r"\| [\d,]+ \|", line)]
+    assert [row.split("|")[1].strip() for row in rows] == ["100", "300"]
+    for row in rows:
+        cells = [c.strip().strip("*") for c in row.split("|")[2:-1]]
+        q, p = [float(c) for c in cells[:4]], [float(c) for c in cells[4:8]]
+        assert all(v > 0 for v in q + p)
+        assert cells[8] == f"{p[3] / q[3]:.1f}x"  # the speed-up is the ratio of the totals shown
+    assert rows[0] in out
+
+
+def test_bench_plot_marks_goals_met_and_missed(tmp_path):
+    records = [
+        {"group": "particles", "name": "step", "subject": "quorvel.CParticle_step", "anchor": "pure-Python step",
+         "subject_s": 1e-7, "anchor_s": 8e-7, "ratio": 8.0},
+        {"group": "particles", "name": "system of 10000", "subject": "particles_step_and_render",
+         "anchor": "pure-Python system", "subject_s": 1e-3, "anchor_s": 5e-3, "ratio": 5.0},
+        {"group": "zelvar", "name": "v + 1", "subject": "ZelVar", "anchor": "pure-Python variable",
+         "subject_s": 4e-8, "anchor_s": 1.6e-7, "ratio": 4.0},
+    ]
+    bench = tmp_path / "bench.json"
+    bench.write_text(json.dumps(records))
+    (tmp_path / "bench-meta.json").write_text(json.dumps({"cpu_model": "Test CPU", "simd_level": "sse2"}))
+    doc = tmp_path / "performance.md"
+    out = run_tool("bench_plot.py", "--input", str(bench), "--output", str(tmp_path / "bench.png"),
+                   "--doc", str(doc))
+    assert "3 comparisons" in out
+    assert "'InstanceList.remove at 500 of 1000'" in out  # a goal without a result is named
+    assert pygame.image.load(str(tmp_path / "bench.png")).get_height() > 100
+    body = between(doc.read_text(), "bench table")
+    assert "Test CPU" in body and "sse2" in body
+    assert re.search(r"\| step \| quorvel.CParticle_step \| 100 ns \| pure-Python step \| 800 ns \| 8.00 \| 6 met \|", body)
+    assert re.search(r"\| system of 10000 \|.*\| 5.00 \| 10 \*\*missed\*\* \|", body)
+    assert re.search(r"\| v \+ 1 \|.*\| 4.00 \|  \|", body)
