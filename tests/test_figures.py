@@ -91,3 +91,15 @@ def test_bench_plot_marks_goals_met_and_missed(tmp_path):
     assert re.search(r"\| step \| quorvel.CParticle_step \| 100 ns \| pure-Python step \| 800 ns \| 8.00 \| 6 met \|", body)
     assert re.search(r"\| system of 10000 \|.*\| 5.00 \| 10 \*\*missed\*\* \|", body)
     assert re.search(r"\| v \+ 1 \|.*\| 4.00 \|  \|", body)
+
+
+@pytest.mark.parametrize("page", ["README.md", "docs/guide.md", "docs/performance.md"])
+def test_every_picture_a_page_shows_is_checked_in(page):
+    path = os.path.join(ROOT, page)
+    with open(path) as f:
+        shown = re.findall(r"!\[[^\]]*\]\(([^)]+)\)", f.read())
+    assert shown, f"{page} shows no picture"
+    for target in shown:
+        image = os.path.normpath(os.path.join(os.path.dirname(path), target))
+        assert os.path.isfile(image), f"{page} shows {target}, which is missing"
+        assert pygame.image.load(image).get_width() > 0

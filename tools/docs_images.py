@@ -141,23 +141,27 @@ def gradients(screen):
 
 
 def rectangles(screen):
-    """fast_draw_rectangle_color on the display: a colour per corner, the cases it draws."""
+    """fast_draw_rectangle_color on the display: one colour per corner, blended across the
+    rectangle, filled or as a frame, opaque or translucent. Four equal corners are one pixel
+    value of the display; otherwise the corners are colour values."""
     plate = Plate("Four-corner rectangles: fast_draw_rectangle_color (shown 3x)")
     w, h, zoom = 48, 40, 3
+    tl, tr, br, bl = rgb(255, 210, 60), rgb(230, 40, 60), rgb(40, 60, 230), rgb(40, 220, 200)
     top, bottom = rgb(255, 210, 60), rgb(30, 80, 220)
-    left, right = rgb(230, 40, 60), rgb(40, 220, 200)
+    one = screen.map_rgb((255, 150, 40))
     cases = (
-        ((top, top, top, top, 1.0, 0), "one colour, opaque", "alpha 1"),
-        ((top, top, top, top, 0.5, 0), "one colour, translucent", "alpha 0.5"),
+        ((one, one, one, one, 1.0, 0), "one colour", "opaque"),
+        ((one, one, one, one, 0.5, 0), "one colour", "alpha 0.5"),
         ((top, top, bottom, bottom, 1.0, 0), "vertical gradient", "tl = tr, bl = br"),
-        ((top, top, bottom, bottom, 0.5, 0), "vertical gradient", "alpha 0.5"),
-        ((left, right, right, left, 1.0, 0), "horizontal gradient", "tl to tr"),
-        ((top, top, bottom, bottom, 1.0, 1), "gradient outline", "outline 1"),
+        ((tl, tr, br, bl, 1.0, 0), "four corners", "opaque"),
+        ((tl, tr, br, bl, 0.5, 0), "four corners", "alpha 0.5"),
+        ((tl, tr, br, bl, 1.0, 1), "four corners, outline", "opaque"),
+        ((tl, tr, br, bl, 0.5, 1), "four corners, outline", "alpha 0.5"),
     )
-    for (tl, tr, br, bl, alpha, outline), label, detail in cases:
+    for (c_tl, c_tr, c_br, c_bl, alpha, outline), label, detail in cases:
         ground = backdrop(w, h)
         image = on_display(screen, ground, lambda: quorvel.fast_draw_rectangle_color(
-            5, 5, w - 5, h - 5, tl, tr, br, bl, alpha, outline))
+            5, 5, w - 5, h - 5, c_tl, c_tr, c_br, c_bl, alpha, outline))
         plate.add(image, f"{label}\n{detail}", zoom)
     return plate
 
