@@ -114,7 +114,7 @@ def medians(samples):
     return result
 
 
-def measure(counts, warmup, frames, rounds=3, progress=print):
+def measure(counts, warmup, frames, rounds=5, progress=print):
     """Median phase times per (side, count). The frames of each count are taken in `rounds`
     alternating blocks of the two sides, each on a newly built scene, so that a slow spell of
     the machine does not fall on one side only."""
@@ -182,7 +182,7 @@ def plot(results, counts, path):
                       color="#555555", xytext=(4, 0), textcoords="offset points")
     left.axhline(1000 / 60, color="#b63b5a", linewidth=0.8, linestyle=":")
     left.text(counts[0], 1000 / 60 * 1.12, "60 frames per second", color="#b63b5a", fontsize=8)
-    left.set_title("whole frame (draw phases)", fontsize=10)
+    left.set_title("whole frame (draw phases); labels: quorvel's speed-up", fontsize=10)
     right.set_title("by phase", fontsize=10)
     for axis in (left, right):
         axis.set_xscale("log")
@@ -214,7 +214,7 @@ def main(argv=None):
     counts = COUNTS[:2] if args.quick else COUNTS
     frames = args.frames or (2 if args.quick else 5)
     warmup = args.warmup if args.warmup is not None else 3
-    rounds = args.rounds or (1 if args.quick else 3)
+    rounds = args.rounds or (1 if args.quick else 5)
     results = measure(counts, warmup, frames, rounds)
     path = os.path.join(args.out_dir, "frame_time.png")
     plot(results, counts, path)

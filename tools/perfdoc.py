@@ -31,16 +31,19 @@ def replace_section(path, name, body):
 
 
 def machine():
-    """A line naming what the numbers were measured on: CPU, cores, SIMD level, versions."""
+    """A line naming what the numbers were measured on: CPU, cores, SIMD level, versions and
+    the commit."""
     import pygame
     import quorvel
 
     sys.path.insert(0, os.path.join(ROOT, "bench"))
-    from run import cpu_model
+    from run import cpu_model, git
 
+    commit = git("rev-parse", "--short", "HEAD")
     return (f"{cpu_model()}, {os.cpu_count()} logical CPUs; pixel kernels {quorvel._simd_level()}; "
             f"Python {platform.python_version()}, pygame {pygame.version.ver}, "
-            f"SDL {'.'.join(map(str, pygame.get_sdl_version()))}")
+            f"SDL {'.'.join(map(str, pygame.get_sdl_version()))}"
+            + (f"; commit {commit}" if commit else ""))
 
 
 def ms(seconds):
