@@ -28,13 +28,13 @@ def run_instancelist(bench, group):
 
 
 def run_frame(bench, group):
-    """Both frames draw the same room; each sets the runtime's drawing functions it uses (two
+    """Both frames draw the same room, a ZelRoom; each sets the runtime's drawing functions it uses (two
     stores), and quorvel's are the ones registered, as a runtime using quorvel registers them."""
     screen = pygame.display.get_surface()
     zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
     zelapi.boot(screen)
     quorvel.random_seed(1)
-    room = roomscene.build(quorvel)
+    room = roomscene.build(quorvel, room=quorvel.ZelRoom())
 
     def with_quorvel():
         zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
@@ -57,7 +57,7 @@ def run_sprite(bench, group):
     scene's mixes of scale, angle, tint and alpha in turn, all cache hits: the time per
     drawing."""
     roomscene.reset_game()
-    room = zel6.Room("rm_sprite")
+    room = zel6.init_room(quorvel.ZelRoom(), "rm_sprite", eight=quorvel.Floatlist8)
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
     zelapi.room = room
     quorvel.Room_Draw(room, pygame.display.get_surface())  # the view and its scale, as in a frame

@@ -25,6 +25,7 @@ struct Sse2 {
     static vec add16(vec a, vec b) { return _mm_add_epi16(a, b); }
     static vec sub16(vec a, vec b) { return _mm_sub_epi16(a, b); }
     static vec srli16_8(vec a) { return _mm_srli_epi16(a, 8); }
+    static vec slli16_8(vec a) { return _mm_slli_epi16(a, 8); }
     static vec slli16_7(vec a) { return _mm_slli_epi16(a, 7); }
     static vec mulhi16s(vec a, vec b) { return _mm_mulhi_epi16(a, b); }
     static vec mulhi16u(vec a, vec b) { return _mm_mulhi_epu16(a, b); }

@@ -91,13 +91,13 @@ struct SimdKernels {
     // the alpha byte, which wraps and is masked off. Sprites are mostly clear or opaque, and
     // there the formula gives d (a = 0) or s (a = 255) itself: such groups are copied.
     static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
-        const vec zero = V::zero(), one = V::set1_32(0x00010001u);
-        const vec full = V::set1_16(256), colour = V::set1_32(0x00FFFFFFu);
+        const vec zero = V::zero(), colour = V::set1_32(0x00FFFFFFu);
         const vec opaque = V::set1_32(0xFFu);
+        // s * (a + 1) + d * (256 - a) = (s - d) * a + s + 256 * d: taken modulo 2^16, as the
+        // lanes wrap, it is still exact, for the true value lies within 0 to 65535.
         auto half = [&](vec s16, vec d16, vec a16) {
-            vec ws = V::add16(a16, one);
-            vec sum = V::add16(V::mullo16(s16, ws), V::mullo16(d16, V::sub16(full, a16)));
-            return V::srli16_8(sum);
+            vec sum = V::add16(V::mullo16(V::sub16(s16, d16), a16), s16);
+            return V::srli16_8(V::add16(sum, V::slli16_8(d16)));
         };
         for_row<V::kBytes, kPixels>(
             dst, n, [&](size_t i) { dst[i] = alpha_over(dst[i], src[i]); },

@@ -3,6 +3,7 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "records/floatlist8.h"
+#include "rooms/zelroom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,35 @@ void set_list_value(PyObject *list, int v, double value) {
     check(PySequence_SetItem(list, v, number.get()));
 }
 
+namespace {
+
+// The per-view field `name` of a ZelRoom read in place (borrowed; null when empty or not a
+// per-view field): the same object its attribute gives, without the attribute lookup.
+PyObject *zelroom_view_field(PyObject *room, PyObject *name) {
+    const Names &n = names();
+    const ZelRoom *r = reinterpret_cast<const ZelRoom *>(room);
+    PyObject *const ZelRoom::*const fields[] = {
+        &ZelRoom::view_xview,   &ZelRoom::view_yview, &ZelRoom::view_object, &ZelRoom::view_hborder,
+        &ZelRoom::view_vborder, &ZelRoom::view_wview, &ZelRoom::view_hview,  &ZelRoom::view_xport,
+        &ZelRoom::view_yport,   &ZelRoom::view_wport, &ZelRoom::view_hport,
+    };
+    PyObject *const field_names[] = {n.view_xview,   n.view_yview, n.view_object, n.view_hborder,
+                                     n.view_vborder, n.view_wview, n.view_hview,  n.view_xport,
+                                     n.view_yport,   n.view_wport, n.view_hport};
+    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i)
+        if (field_names[i] == name)
+            return r->*fields[i];
+    return nullptr;
+}
+
+} // namespace
+
 double view_value(PyObject *room, PyObject *name, int v) {
+    if (is_zelroom(room)) {
+        PyObject *list = zelroom_view_field(room, name);
+        if (list != nullptr && is_floatlist8(list))
+            return list_value(list, v);
+    }
     Owned list = attr(room, name);
     return list_value(list.get(), v);
 }
@@ -68,10 +97,15 @@ void set_view_value(PyObject *room, PyObject *name, int v, double value) {
 }
 
 int view_index(PyObject *room) {
-    Owned value = attr(room, names().view_current);
-    const long v = PyLong_AsLong(value.get());
-    if (v == -1 && PyErr_Occurred())
-        throw_error();
+    long v;
+    if (is_zelroom(room)) {
+        v = reinterpret_cast<const ZelRoom *>(room)->view_current;
+    } else {
+        Owned value = attr(room, names().view_current);
+        v = PyLong_AsLong(value.get());
+        if (v == -1 && PyErr_Occurred())
+            throw_error();
+    }
     QV_REQUIRE(v >= 0 && v < 8, PyExc_IndexError, "view_current %ld is out of range 0 to 7", v);
     return int(v);
 }
