@@ -1,11 +1,12 @@
 """Pixel operations against pygame, SDL2_gfx's filters and memcpy, and each SIMD kernel
-against its scalar reference. Kernel timings come from quorvel._bench_kernel, which runs a
-kernel over a Surface's whole buffer without the interpreter in the loop."""
+against its scalar reference. Kernel timings come from the test hooks' bench_kernel, which runs
+a kernel over a Surface's pixels without the interpreter in the loop."""
 import pygame
 import pygame.gfxdraw
 from scene import display  # the host modules first: quorvel takes them at import
 
 import quorvel  # noqa: E402
+import quorvel_testhooks as hooks  # noqa: E402
 
 SIZES = [(640, 480), (1920, 1080)]
 ALPHA = 77  # not 128: SDL has a special fast path for 128
@@ -13,7 +14,7 @@ KERNELS = ["blend", "fill", "translucentify", "tint", "add"]
 
 
 def kernel(name, level, surface):
-    return lambda: quorvel._bench_kernel(name, level, surface, 1)
+    return lambda: hooks.bench_kernel(name, level, surface, 1)
 
 
 def fill_rows(surface, top, bottom):
@@ -119,11 +120,11 @@ def run_tint_and_add(bench, group, screen, tag):
     surface = pygame.Surface((w, h), pygame.SRCALPHA, 32)
     surface.fill((200, 150, 100, 255))
     first, second = surface.copy(), surface.copy()
-    quorvel._tint_surface(first, TINT)
+    hooks.tint_surface(first, TINT)
     second.fill(TINT_SUB, special_flags=pygame.BLEND_RGB_SUB)
     same_pixels("tint", first, second)
-    bench.compare(f"tint {tag}", "_tint_surface", "fill BLEND_RGB_SUB",
-                  lambda: quorvel._tint_surface(surface, TINT),
+    bench.compare(f"tint {tag}", "Tint_Surface", "fill BLEND_RGB_SUB",
+                  lambda: hooks.tint_surface(surface, TINT),
                   lambda: surface.fill(TINT_SUB, special_flags=pygame.BLEND_RGB_SUB), group=group)
     first, second = surface.copy(), surface.copy()
     kernel("tint", level, first)()
@@ -134,7 +135,7 @@ def run_tint_and_add(bench, group, screen, tag):
     source = pygame.Surface((w, h)).convert()
     source.fill((3, 2, 1))
     bench.compare(f"additive blit {tag}", "flagged_blit additive", "blit BLEND_ADD",
-                  lambda: quorvel._flagged_blit(source, 0, 0, 1),
+                  lambda: hooks.flagged_blit(source, screen, 0, 0, 1),
                   lambda: screen.blit(source, (0, 0), special_flags=pygame.BLEND_ADD), group=group)
     bench.compare(f"additive kernel {tag}", f"add ({level})", "SDL_imageFilterAdd",
                   kernel("add", level, screen), kernel("gfx_add", level, screen), group=group)

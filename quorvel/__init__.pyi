@@ -337,18 +337,9 @@ def fast_draw_rectangle_color(
     """C core for draw_rectangle_color."""
 def _simd_level() -> str:
     """The active SIMD level of the pixel kernels: 'scalar', 'sse2' or 'avx2'."""
-def _set_simd_level(name: str, /) -> None:
-    """Testing hook: sets the SIMD level, at most the highest available (CPU, QUORVEL_SIMD)."""
-def _tint_surface(surface: pygame.Surface, tint: int, /) -> None:
-    """Testing hook: Tint_Surface in place."""
-def _translucentify(surface: pygame.Surface, alpha: int, /) -> None:
-    """Testing hook: Translucentify in place."""
-def _satusub(surface: pygame.Surface, val: int, /) -> None:
-    """Testing hook: satusub over the Surface's whole buffer."""
-def _flagged_blit(source: pygame.Surface, x: int, y: int, additive: int, /) -> tuple[int, int, int, int]:
-    """Testing hook: flagged_blit onto the display; returns the destination rectangle after it."""
-def _bench_kernel(name: str, level: str, surface: pygame.Surface, repeats: int, /) -> float:
-    """Benchmarking hook: seconds for `repeats` runs of a pixel kernel over the Surface."""
+_kernel_dispatch: Any
+"""Capsule of the pixel kernels' dispatch state, for the test hooks module built beside the
+package; nothing to use from Python."""
 
 def flip_v(surface: pygame.Surface, /) -> pygame.Surface: ...
 def flip_h(surface: pygame.Surface, /) -> pygame.Surface: ...

@@ -14,6 +14,10 @@ for path in reversed(HARNESS_PATHS):
     if path not in sys.path:
         sys.path.insert(0, path)
 
+# Under the sanitizer build (its runtime preloaded), freed memory is held in quarantine, so
+# the resident size grows with every allocation and says nothing about leaks.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 import pygame  # noqa: E402
 import pytest  # noqa: E402
 

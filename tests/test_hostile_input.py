@@ -326,3 +326,64 @@ def test_a_sprite_from_the_display_while_the_collector_quits_it():
         print(pygame.display.get_init(), spr.w, spr.h, spr.subimages[0].get_size())
     """)
     assert lines == ["False 64 48 (64, 48)"]
+
+
+# -- the test hooks: whole surfaces, far blits ---------------------------------------------
+
+KERNELS = ["blend", "tint", "add", "translucentify", "fill", "memcpy", "gfx_add", "gfx_subuint"]
+WHOLE_SURFACE_HOOKS = ["hooks.tint_surface(s, 0x808080)", "hooks.translucentify(s, 128)",
+                       "hooks.satusub(s, 0x40404040)"] + [
+    f"hooks.bench_kernel({k!r}, quorvel._simd_level(), s, 1)" for k in KERNELS]
+
+
+@pytest.mark.parametrize("call", WHOLE_SURFACE_HOOKS, ids=lambda c: c.split(",")[0])
+def test_whole_surface_hooks_keep_to_a_subsurface(call):
+    """Row by row within the subsurface: its pitch times its height, from its first pixel,
+    runs over its parent's pixels beside it and, in the bottom right corner, past the end of
+    the parent's buffer."""
+    lines = survive(f"""
+        import quorvel_testhooks as hooks
+        parent = pygame.Surface((40, 30), pygame.SRCALPHA, 32)
+        parent.fill((90, 160, 230, 200))
+        for rect in [(5, 3, 7, 5), (33, 25, 7, 5)]:
+            s = parent.subsurface(rect)
+            before = parent.copy()
+            {call}
+            after = parent.copy()
+            before.fill((0, 0, 0, 0), rect)
+            after.fill((0, 0, 0, 0), rect)
+            print(pygame.image.tostring(after, "RGBA") == pygame.image.tostring(before, "RGBA"))
+    """)
+    assert lines == ["True", "True"]
+
+
+@pytest.mark.parametrize("size", [(0, 6), (6, 0), (0, 0)])
+def test_whole_surface_hooks_on_empty_surfaces(size):
+    lines = survive(f"""
+        import quorvel_testhooks as hooks
+        s = pygame.Surface({size!r}, pygame.SRCALPHA, 32)
+        for call in {WHOLE_SURFACE_HOOKS!r}:
+            eval(call)
+        print(s.get_size())
+    """)
+    assert lines == [str(size)]
+
+
+def test_far_flagged_blits_draw_nothing():
+    """SDL's own blit adds the source size to the position in int arithmetic."""
+    lines = survive("""
+        import quorvel_testhooks as hooks
+        parent = pygame.Surface((60, 40), 0, 32)
+        parent.fill((10, 20, 30))
+        target = parent.subsurface((10, 10, 30, 20))
+        source = pygame.Surface((8, 6), 0, 32)
+        source.fill((200, 100, 50))
+        before = pygame.image.tostring(parent, "RGB")
+        far = [-2**31, -2**31 + 10, 2**31 - 10, 2**31 - 1]
+        for mode in (0, 1, 2):
+            for x, y in [(x, 0) for x in far] + [(0, y) for y in far] + [(x, x) for x in far]:
+                hooks.flagged_blit(source, target, x, y, mode)
+        print(pygame.image.tostring(parent, "RGB") == before)
+        print(hooks.flagged_blit(source, target, -4, 17, 0), target.get_at((0, 17)))
+    """)
+    assert lines[-2:] == ["True", "(0, 17, 4, 3) (200, 100, 50, 255)"]

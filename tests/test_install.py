@@ -24,6 +24,10 @@ def git_status():
     return status.stdout if status.returncode == 0 else None
 
 
+HOOKS = ["_set_simd_level", "_tint_surface", "_translucentify", "_satusub", "_flagged_blit",
+         "_bench_kernel", "set_simd_level", "tint_surface", "flagged_blit", "bench_kernel"]
+
+
 def test_pip_install_into_system_site_venv(tmp_path):
     venv = tmp_path / "venv"
     subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", str(venv)], check=True)
@@ -44,3 +48,9 @@ def test_pip_install_into_system_site_venv(tmp_path):
     assert where.startswith(str(venv))
     assert "__init__.pyi" in files and "py.typed" in files
     assert meta == "MIT ['pygame>=2.1']"
+    # The test and benchmark hooks are installed neither as a module nor inside quorvel.
+    code = ("import importlib.util, quorvel; print(importlib.util.find_spec('quorvel_testhooks')); "
+            f"print([n for n in {HOOKS!r} if hasattr(quorvel, n)])")
+    run = subprocess.run([python, "-c", code], capture_output=True, text=True, cwd=tmp_path, env=env, timeout=60)
+    assert run.stdout.splitlines() == ["None", "[]"], run.stderr
+    assert not list(venv.rglob("quorvel_testhooks*"))

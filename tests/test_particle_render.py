@@ -9,6 +9,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as hooks
 
 from test_pixels import level  # noqa: F401  (every SIMD level the machine has)
 
@@ -61,7 +62,7 @@ def blit_ref(screen_words, image, x, y):
     display = pygame.display.get_surface()
     drawn = words(display)
     pygame.surfarray.pixels2d(display)[:] = screen_words.T
-    quorvel._flagged_blit(surface_of_words(image), x, y, 0)
+    hooks.flagged_blit(surface_of_words(image), display, x, y, 0)
     expected = words(display)
     pygame.surfarray.pixels2d(display)[:] = drawn.T
     return expected

@@ -9,6 +9,7 @@ import pygame
 import pytest
 
 import quorvel
+from conftest import SANITIZED
 
 F32 = np.float32
 
@@ -258,7 +259,8 @@ def test_create_step_render_free_does_not_grow(screen):
     churn(20000)
     gc.collect()
     assert int(counter) == 0
-    assert rss_kb() - before < 2048
+    if not SANITIZED:
+        assert rss_kb() - before < 2048
 
 
 def test_host_particle_system(screen):

@@ -9,6 +9,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as hooks
 from conftest import run_python
 
 F32 = np.float32
@@ -79,9 +80,9 @@ def random_surface(w, h, seed, flags=0):
 @pytest.fixture(params=LEVELS)
 def level(request):
     saved = quorvel._simd_level()
-    quorvel._set_simd_level(request.param)
+    hooks.set_simd_level(request.param)
     yield request.param
-    quorvel._set_simd_level(saved)
+    hooks.set_simd_level(saved)
 
 
 # -- fill_translucent ----------------------------------------------------------------------
@@ -480,7 +481,7 @@ def test_tint_matches_pygame_rgb_sub(level, tint):
     oracle = surface.copy()
     r, g, b = tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF
     oracle.fill((255 - r, 255 - g, 255 - b, 0), special_flags=pygame.BLEND_RGB_SUB)
-    quorvel._tint_surface(surface, tint)
+    hooks.tint_surface(surface, tint)
     assert np.array_equal(words(surface), words(oracle))
 
 
@@ -488,7 +489,7 @@ def test_tint_of_three_pixels_is_alike():
     surface = pygame.Surface((3, 1), pygame.SRCALPHA, 32)
     assert surface.get_pitch() == 12  # one 8-byte group and a 4-byte rest
     surface.fill((200, 100, 50, 99))
-    quorvel._tint_surface(surface, 0x808080)
+    hooks.tint_surface(surface, 0x808080)
     assert [tuple(surface.get_at((x, 0))) for x in range(3)] == [(73, 0, 0, 99)] * 3
 
 
@@ -499,9 +500,9 @@ def test_additive_blit_matches_pygame_blend_add(screen, level, pos):
     put_words(source, words(source) & 0xFFFFFF)
     oracle = screen.copy()
     oracle.blit(source, pos, special_flags=pygame.BLEND_ADD)
-    assert quorvel._flagged_blit(source, *pos, 1) == (*pos, 33, 35)
+    assert hooks.flagged_blit(source, screen, *pos, 1) == (*pos, 33, 35)
     assert np.array_equal(display_words(), words(oracle))
-    quorvel._flagged_blit(source, *pos, 128)
+    hooks.flagged_blit(source, screen, *pos, 128)
     oracle.blit(source, pos, special_flags=pygame.BLEND_ADD)
     assert np.array_equal(display_words(), words(oracle))
 
@@ -510,23 +511,23 @@ def test_flagged_blit_ordinary_modes(screen, capsys):
     source = random_surface(20, 10, seed=8)
     oracle = screen.copy()
     oracle.blit(source, (-5, 3))
-    assert quorvel._flagged_blit(source, -5, 3, 0) == (0, 3, 15, 10)  # SDL clips dst
+    assert hooks.flagged_blit(source, screen, -5, 3, 0) == (0, 3, 15, 10)  # SDL clips dst
     assert np.array_equal(display_words(), words(oracle))
     assert capsys.readouterr().out == ""
-    quorvel._flagged_blit(source, 100, 100, 2)
+    hooks.flagged_blit(source, screen, 100, 100, 2)
     oracle.blit(source, (100, 100))
     assert np.array_equal(display_words(), words(oracle))
-    quorvel._flagged_blit(source, 640, 0, 2)  # off the display: nothing, not even the message
+    hooks.flagged_blit(source, screen, 640, 0, 2)  # off the display: nothing, not even the message
     assert capsys.readouterr().out == "Error: Unexpected additive blend mode 2\n"
 
 
 def test_satusub_and_translucentify_hooks():
     surface = pygame.Surface((3, 2), pygame.SRCALPHA, 32)
     put_words(surface, np.full((2, 3), 0x30FF4080, dtype=np.uint32))
-    quorvel._satusub(surface, 0x40404040)
+    hooks.satusub(surface, 0x40404040)
     assert (words(surface) == 0x00BF0040).all()
     put_words(surface, np.full((2, 3), 0xFF336699, dtype=np.uint32))
-    quorvel._translucentify(surface, 128)
+    hooks.translucentify(surface, 128)
     alpha_shift = surface.get_shifts()[3]
     assert alpha_shift == 24 and (words(surface) == 0x7F336699).all()
 
@@ -536,13 +537,13 @@ def test_satusub_and_translucentify_hooks():
 def test_simd_level_switch(level):
     assert quorvel._simd_level() == level
     with pytest.raises(ValueError, match="must be 'scalar', 'sse2' or 'avx2', not 'mmx'"):
-        quorvel._set_simd_level("mmx")
+        hooks.set_simd_level("mmx")
     assert quorvel._simd_level() == level
 
 
 def test_simd_environment_only_lowers_the_level():
-    code = ("import zel6, zelapi, quorvel\nprint(quorvel._simd_level())\n"
-            "try:\n    quorvel._set_simd_level('sse2')\nexcept ValueError as e:\n    print(e)\n")
+    code = ("import zel6, zelapi, quorvel, quorvel_testhooks\nprint(quorvel._simd_level())\n"
+            "try:\n    quorvel_testhooks.set_simd_level('sse2')\nexcept ValueError as e:\n    print(e)\n")
     result = run_python(code, QUORVEL_SIMD="scalar")
     assert result.stdout.splitlines() == [
         "scalar", f"SIMD level 'sse2' is not available here (highest: 'scalar')"], result.stderr
@@ -554,7 +555,7 @@ def test_simd_environment_only_lowers_the_level():
 @pytest.mark.parametrize("draw", [
     lambda s: quorvel.fill_translucent(s, 0, 0, 8, 8, 0xFFFFFF, 128),
     lambda s: quorvel.fast_draw_gradient_v(s, 0, 0, 8, 8, 0xFFFFFF, 0xFFFFFF, 128),
-    lambda s: quorvel._tint_surface(s, 0x808080),
+    lambda s: hooks.tint_surface(s, 0x808080),
 ])
 def test_rle_surfaces_are_locked_while_drawn(draw):
     surface = pygame.Surface((8, 8), 0, 32)

@@ -8,6 +8,7 @@
 #include "module/surface.h"
 #include "particles/particles.h"
 #include "pixels/functions.h"
+#include "pixels/kernels.h"
 #include "records/background.h"
 #include "records/beancounter.h"
 #include "records/floatlist8.h"
@@ -62,6 +63,19 @@ PyObject *module_state(PyObject *, PyObject *) {
                          "g_view_yscale", g_view_yscale, "current_fps", int(current_fps),
                          "this_second", (long long)this_second, "screen",
                          g_screen_pyobj ? g_screen_pyobj : Py_None);
+}
+
+// _simd_level(): the level the pixel kernels run at.
+PyObject *simd_level(PyObject *, PyObject *) {
+    return PyUnicode_FromString(px::simd_level_name(px::simd_level()));
+}
+
+// The kernels' dispatch state, for the test hooks module (built apart, never installed), so
+// that the level it sets is the one quorvel's kernels run at. Not usable from Python.
+bool export_kernel_dispatch(PyObject *module) {
+    Owned capsule =
+        Owned::steal(PyCapsule_New(px::dispatch_state(), "quorvel._kernel_dispatch", nullptr));
+    return capsule && PyModule_AddObjectRef(module, "_kernel_dispatch", capsule.get()) == 0;
 }
 
 // _bindings(): every host binding by its dotted name, None where it is empty.
@@ -193,19 +207,7 @@ PyMethodDef QuorvelDefs[] = {
     {"fast_draw_rectangle_color", px::fast_draw_rectangle_color, METH_VARARGS,
      "fast_draw_rectangle_color(x1, y1, x2, y2, col_tl, col_tr, col_br, col_bl, alpha, outline, /)"
      "\n--\n\nC core for draw_rectangle_color."},
-    {"_simd_level", px::simd_level_fn, METH_NOARGS, "The active SIMD level of the pixel kernels."},
-    {"_set_simd_level", px::set_simd_level_fn, METH_VARARGS,
-     "Set the SIMD level of the pixel kernels (scalar, sse2, avx2), at most the highest one "
-     "available."},
-    {"_tint_surface", px::tint_surface_fn, METH_VARARGS, "Testing hook: Tint_Surface in place."},
-    {"_translucentify", px::translucentify_fn, METH_VARARGS,
-     "Testing hook: Translucentify in place."},
-    {"_satusub", px::satusub_fn, METH_VARARGS,
-     "Testing hook: satusub over a Surface's whole buffer."},
-    {"_flagged_blit", px::flagged_blit_fn, METH_VARARGS,
-     "Testing hook: flagged_blit onto the display; returns the destination rectangle."},
-    {"_bench_kernel", px::bench_kernel_fn, METH_VARARGS,
-     "Benchmarking hook: seconds for repeated runs of a pixel kernel over a Surface."},
+    {"_simd_level", simd_level, METH_NOARGS, "The active SIMD level of the pixel kernels."},
     {"random_seed", part::random_seed, METH_VARARGS,
      "random_seed(seed, /)\n--\n\nSeed the random generator of particle creation and stepping: "
      "the same seed gives the same particles."},
@@ -306,7 +308,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
     message_sink() = {write_stdout, write_stderr};
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
-    if (!register_types(module.get()) || !bind_pygame())
+    if (!register_types(module.get()) || !bind_pygame() || !export_kernel_dispatch(module.get()))
         return nullptr;
     uint32_t word = random_word();
     {

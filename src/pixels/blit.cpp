@@ -38,6 +38,29 @@ size_t buffer_bytes(const SDL_Surface *s) {
     return size_t(s->pitch) * size_t(s->h);
 }
 
+// Row y of a surface with 4-byte pixels. Whole-surface operations go row by row over its w
+// pixels: a subsurface's rows lie inside its parent's, and pitch * h bytes from its first
+// pixel run over the parent's pixels beside it and past the parent's end.
+uint32_t *pixel_row(SDL_Surface *s, int y) {
+    return reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
+                                        ptrdiff_t(y) * s->pitch);
+}
+
+// SDL_UpperBlit at dst's position. SDL 2.26 adds the source size to the position in int
+// arithmetic, which overflows near +-2^31 and writes out of bounds; a source that lies wholly
+// outside the destination's clip rectangle is therefore not handed to SDL (nothing of it
+// would be drawn), and within that range SDL's sums stay small.
+void upper_blit(SDL_Surface *src, SDL_Surface *dst_surface, SDL_Rect *dst) {
+    const SDL_Rect &c = dst_surface->clip_rect;
+    const int64_t x = dst->x, y = dst->y;
+    if (x >= int64_t(c.x) + c.w || x + src->w <= c.x || y >= int64_t(c.y) + c.h ||
+        y + src->h <= c.y) {
+        dst->w = dst->h = 0; // as SDL reports a blit that draws nothing
+        return;
+    }
+    SDL_UpperBlit(src, nullptr, dst_surface, dst);
+}
+
 // True when `rows` rows of `width` bytes from byte `start`, `pitch` apart, lie in `s`.
 bool rows_inside(const SDL_Surface *s, int64_t start, int64_t rows, int64_t width) {
     if (start < 0 || rows < 0 || width < 0 || width > s->pitch)
@@ -57,13 +80,16 @@ void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, in
 } // namespace
 
 void Translucentify(SDL_Surface *surf, int desiredalpha) {
+    if (surf->format->BytesPerPixel != 4)
+        return;
     PixelAccess access(surf);
     if (!access.ok())
         return;
     const SDL_PixelFormat *f = surf->format;
-    kernels().translucentify(static_cast<uint32_t *>(surf->pixels), buffer_bytes(surf) / 4,
-                             f->Rmask | f->Gmask | f->Bmask, f->Amask,
-                             uint32_t(desiredalpha) & 0xFFu, f->Ashift > 23);
+    const Kernels &k = kernels();
+    for (int y = 0; y < surf->h; ++y)
+        k.translucentify(pixel_row(surf, y), size_t(surf->w), f->Rmask | f->Gmask | f->Bmask,
+                         f->Amask, uint32_t(desiredalpha) & 0xFFu, f->Ashift > 23);
 }
 
 void satusub(uint8_t *buf, int len, unsigned val) {
@@ -82,7 +108,7 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
 
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
     if (additive == 0) {
-        SDL_UpperBlit(src, nullptr, screensurf, dst);
+        upper_blit(src, screensurf, dst);
         return;
     }
     const int64_t x = dst->x, y = dst->y, W = screensurf->w, H = screensurf->h;
@@ -97,7 +123,7 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
         char line[64];
         std::snprintf(line, sizeof line, "Error: Unexpected additive blend mode %d\n", additive);
         qv::message_sink().out(line);
-        SDL_UpperBlit(src, nullptr, screensurf, dst);
+        upper_blit(src, screensurf, dst);
         return;
     }
     if (bottom <= top)
@@ -147,10 +173,14 @@ bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
 }
 
 void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
+    if (surf->format->BytesPerPixel != 4)
+        return;
     PixelAccess access(surf);
     if (!access.ok())
         return;
     const uint32_t inv = 0xFFFFFFu - tint;
     const uint32_t subtractor = color_for_format(inv, surf->format) & ~surf->format->Amask;
-    kernels().sub_sat(static_cast<uint8_t *>(surf->pixels), buffer_bytes(surf), subtractor);
+    const Kernels &k = kernels();
+    for (int y = 0; y < surf->h; ++y)
+        k.sub_sat(reinterpret_cast<uint8_t *>(pixel_row(surf, y)), size_t(surf->w) * 4, subtractor);
 }

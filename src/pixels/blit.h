@@ -6,8 +6,9 @@
 #include <SDL.h>
 #include <cstdint>
 
-// Scales the per-pixel alpha of every 32-bit word of `surf` (row padding included) by
-// (desiredalpha & 0xFF) / 256; the colour bits stay, all other bits become 0.
+// Scales the per-pixel alpha of every pixel of the 32-bit `surf` (others are left unchanged) (row
+// by row; the row padding is left alone) by (desiredalpha & 0xFF) / 256; the colour bits stay, all
+// other bits become 0.
 void Translucentify(SDL_Surface *surf, int desiredalpha);
 
 // Each of the first `len` bytes of `buf` loses byte (i % 4) of `val`, saturating at 0.
@@ -18,7 +19,8 @@ void satusub(uint8_t *buf, int len, unsigned val);
 void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
                    int width);
 
-// Blits `src` onto the display `screensurf` at dst->x, dst->y: SDL's blit for `additive` 0,
+// Blits `src` onto the display `screensurf` at dst->x, dst->y, any int position: SDL's blit
+// (never handed a position whose source lies wholly outside the clip rectangle) for `additive` 0,
 // saturating byte addition clipped to the display for 1 and 128; any other mode is reported
 // on standard output and blitted as for 0.
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
@@ -32,5 +34,6 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
 bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y);
 
 // Subtractive tint in place: each colour channel c becomes max(0, c + t - 255) with t the
-// tint's channel (a colour value, red in the low byte); alpha is never touched.
+// tint's channel (a colour value, red in the low byte); alpha is never touched. Surfaces
+// without 4-byte pixels are left unchanged.
 void Tint_Surface(SDL_Surface *surf, uint32_t tint);

@@ -31,17 +31,31 @@ SimdLevel ceiling_from_environment() {
     return level;
 }
 
-struct Dispatch {
-    SimdLevel ceiling = ceiling_from_environment();
-    SimdLevel level = ceiling;
-};
+DispatchState *own_state() {
+    static DispatchState d = [] {
+        const SimdLevel ceiling = ceiling_from_environment();
+        return DispatchState{ceiling, ceiling};
+    }();
+    return &d;
+}
 
-Dispatch &dispatch() {
-    static Dispatch d;
-    return d;
+DispatchState *g_state = nullptr; // the state in use: this copy's own, or an adopted one
+
+DispatchState &dispatch() {
+    if (g_state == nullptr)
+        g_state = own_state();
+    return *g_state;
 }
 
 } // namespace
+
+DispatchState *dispatch_state() {
+    return &dispatch();
+}
+
+void adopt_dispatch_state(DispatchState *shared) {
+    g_state = shared;
+}
 
 const Kernels &kernels_at(SimdLevel level) {
     switch (level) {

@@ -1,11 +1,12 @@
-// Testing and benchmarking hooks: the SIMD level switch, the C-level blits applied to pygame
-// Surfaces (so tests can hold them against pygame), and kernel timing without the
-// interpreter in the loop. Private to the test suite and bench/, hence the underscores.
-#include "module/state.h"
+// quorvel_testhooks: the private hooks of the tests and benchmarks, an extension module of
+// its own that is built beside the package and never installed. It sets the SIMD level of
+// quorvel's pixel kernels (whose dispatch state it adopts at import), applies the C-level
+// blits to pygame Surfaces so that tests can hold them against pygame, and times kernels
+// without the interpreter in the loop.
+#include "module/messages.h"
 #include "module/surface.h"
 #include "pixels/blit.h"
 #include "pixels/color.h"
-#include "pixels/functions.h"
 #include "pixels/kernels.h"
 #include "pixels/rect.h"
 #include "pixels/target.h"
@@ -41,9 +42,10 @@ class LevelScope {
     SimdLevel saved_;
 };
 
-// The whole pixel buffer of `s` as one span (row padding included).
-Span whole_buffer(SDL_Surface *s) {
-    return Span{static_cast<uint32_t *>(s->pixels), s->pitch, s->pitch / 4, s->h};
+// The pixels of `s` as a span: w pixels per row, within the pitch (a subsurface's rows lie
+// inside its parent's buffer).
+Span pixel_span(SDL_Surface *s) {
+    return Span{static_cast<uint32_t *>(s->pixels), s->pitch, s->w, s->h};
 }
 
 // The tint of the "tint" kernel; "gfx_subuint" subtracts what Tint_Surface subtracts for it.
@@ -53,27 +55,35 @@ uint32_t tint_subtractor(const SDL_Surface *s) {
     return color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
 }
 
-// One run of the named operation over the buffer of `s`; `scratch` is a second buffer of the
-// same size (the copy target or the additive source).
+// One run of the named operation over the pixels of `s`, row by row; `scratch` is a second
+// buffer of the same size (the copy target or the additive source).
 void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch) {
-    uint8_t *bytes = static_cast<uint8_t *>(s->pixels);
-    const size_t len = size_t(s->pitch) * size_t(s->h);
+    const size_t row_bytes = size_t(s->w) * 4;
+    auto rows = [&](auto &&op) {
+        for (int y = 0; y < s->h; ++y)
+            op(static_cast<uint8_t *>(s->pixels) + ptrdiff_t(y) * s->pitch,
+               scratch.data() + ptrdiff_t(y) * s->pitch);
+    };
     if (std::strcmp(name, "blend") == 0)
-        blend_rect(whole_buffer(s), 0x336699u, 77);
+        blend_rect(pixel_span(s), 0x336699u, 77);
     else if (std::strcmp(name, "tint") == 0)
         Tint_Surface(s, kBenchTint);
     else if (std::strcmp(name, "add") == 0)
-        kernels().add_sat(bytes, scratch.data(), len);
+        rows([&](uint8_t *px, uint8_t *other) { kernels().add_sat(px, other, row_bytes); });
     else if (std::strcmp(name, "translucentify") == 0)
         Translucentify(s, 200);
     else if (std::strcmp(name, "fill") == 0)
-        fill_rect(whole_buffer(s), 0x123456u);
+        fill_rect(pixel_span(s), 0x123456u);
     else if (std::strcmp(name, "memcpy") == 0)
-        std::memcpy(scratch.data(), bytes, len);
+        rows([&](uint8_t *px, uint8_t *other) { std::memcpy(other, px, row_bytes); });
     else if (std::strcmp(name, "gfx_add") == 0)
-        SDL_imageFilterAdd(scratch.data(), bytes, bytes, unsigned(len));
+        rows([&](uint8_t *px, uint8_t *other) {
+            SDL_imageFilterAdd(other, px, px, unsigned(row_bytes));
+        });
     else if (std::strcmp(name, "gfx_subuint") == 0)
-        SDL_imageFilterSubUint(bytes, bytes, unsigned(len), tint_subtractor(s));
+        rows([&, subtractor = tint_subtractor(s)](uint8_t *px, uint8_t *) {
+            SDL_imageFilterSubUint(px, px, unsigned(row_bytes), subtractor);
+        });
     else
         raise(PyExc_ValueError,
               "kernel must be one of blend, tint, add, translucentify, fill, memcpy, gfx_add, "
@@ -81,95 +91,94 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
               name);
 }
 
-} // namespace
-
-PyObject *simd_level_fn(PyObject *, PyObject *) {
-    return PyUnicode_FromString(simd_level_name(simd_level()));
-}
-
 PyObject *set_simd_level_fn(PyObject *, PyObject *args) {
     return guard([&] {
         const char *name;
-        if (!PyArg_ParseTuple(args, "s:_set_simd_level", &name))
+        if (!PyArg_ParseTuple(args, "s:set_simd_level", &name))
             throw_error();
         set_simd_level(level_named(name));
         return Owned::none();
     });
 }
 
-// _tint_surface(surface, tint): Tint_Surface in place.
+// tint_surface(surface, tint): Tint_Surface in place.
 PyObject *tint_surface_fn(PyObject *, PyObject *args) {
     return guard([&] {
         PyObject *obj;
         unsigned tint;
-        if (!PyArg_ParseTuple(args, "OI:_tint_surface", &obj, &tint))
+        if (!PyArg_ParseTuple(args, "OI:tint_surface", &obj, &tint))
             throw_error();
-        Tint_Surface(pixel_surface(obj, "_tint_surface() argument 1"), tint);
+        Tint_Surface(pixel_surface(obj, "tint_surface() argument 1"), tint);
         return Owned::none();
     });
 }
 
-// _translucentify(surface, alpha): Translucentify in place.
+// translucentify(surface, alpha): Translucentify in place.
 PyObject *translucentify_fn(PyObject *, PyObject *args) {
     return guard([&] {
         PyObject *obj;
         int alpha;
-        if (!PyArg_ParseTuple(args, "Oi:_translucentify", &obj, &alpha))
+        if (!PyArg_ParseTuple(args, "Oi:translucentify", &obj, &alpha))
             throw_error();
-        Translucentify(pixel_surface(obj, "_translucentify() argument 1"), alpha);
+        Translucentify(pixel_surface(obj, "translucentify() argument 1"), alpha);
         return Owned::none();
     });
 }
 
-// _satusub(surface, val): satusub over the Surface's whole buffer.
+// satusub(surface, val): satusub over every pixel of the Surface.
 PyObject *satusub_fn(PyObject *, PyObject *args) {
     return guard([&] {
         PyObject *obj;
         unsigned val;
-        if (!PyArg_ParseTuple(args, "OI:_satusub", &obj, &val))
+        if (!PyArg_ParseTuple(args, "OI:satusub", &obj, &val))
             throw_error();
-        SDL_Surface *s = pixel_surface(obj, "_satusub() argument 1");
+        SDL_Surface *s = pixel_surface(obj, "satusub() argument 1");
         SurfaceLock lock(s);
-        satusub(static_cast<uint8_t *>(s->pixels), s->pitch * s->h, val);
+        for (int y = 0; y < s->h; ++y) // row by row: see pixel_span
+            satusub(static_cast<uint8_t *>(s->pixels) + ptrdiff_t(y) * s->pitch, s->w * 4, val);
         return Owned::none();
     });
 }
 
-// _flagged_blit(source, x, y, additive): flagged_blit onto the display; returns the
-// destination rectangle as (x, y, w, h) afterwards (SDL's blit writes the clipped one).
+// flagged_blit(source, target, x, y, additive): flagged_blit onto `target` (the display at
+// C level); returns the destination rectangle as (x, y, w, h) afterwards (SDL's blit writes
+// the clipped one).
 PyObject *flagged_blit_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
+        PyObject *obj, *target_obj;
         SDL_Rect dst{0, 0, 0, 0};
         int additive;
-        if (!PyArg_ParseTuple(args, "Oiii:_flagged_blit", &obj, &dst.x, &dst.y, &additive))
+        if (!PyArg_ParseTuple(args, "OOiii:flagged_blit", &obj, &target_obj, &dst.x, &dst.y,
+                              &additive))
             throw_error();
-        SDL_Surface *src = pixel_surface(obj, "_flagged_blit() argument 1");
-        SDL_Surface *display = pixel_screen();
+        SDL_Surface *src = pixel_surface(obj, "flagged_blit() argument 1");
+        SDL_Surface *target = pixel_surface(target_obj, "flagged_blit() argument 2");
         dst.w = src->w, dst.h = src->h;
-        flagged_blit(src, display, &dst, additive);
-        std::fflush(stdout);
+        flagged_blit(src, target, &dst, additive);
         return Owned::check(Py_BuildValue("(iiii)", dst.x, dst.y, dst.w, dst.h));
     });
 }
 
-// _bench_kernel(name, level, surface, repeats): seconds for `repeats` runs of a kernel over
-// the Surface's whole buffer at the given SIMD level (ignored by memcpy and the SDL2_gfx
+// bench_kernel(name, level, surface, repeats): seconds for `repeats` runs of a kernel over
+// the Surface's pixels at the given SIMD level (ignored by memcpy and the SDL2_gfx
 // filters gfx_add and gfx_subuint, which are there as yardsticks).
 PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
     return guard([&] {
         const char *name, *level_name;
         PyObject *obj;
         int repeats;
-        if (!PyArg_ParseTuple(args, "ssOi:_bench_kernel", &name, &level_name, &obj, &repeats))
+        if (!PyArg_ParseTuple(args, "ssOi:bench_kernel", &name, &level_name, &obj, &repeats))
             throw_error();
         QV_REQUIRE(repeats > 0, PyExc_ValueError, "repeats must be positive, not %d", repeats);
-        SDL_Surface *s = pixel_surface(obj, "_bench_kernel() argument 3");
+        SDL_Surface *s = pixel_surface(obj, "bench_kernel() argument 3");
         LevelScope scope(level_named(level_name));
         SurfaceLock lock(s);
         // Kept between calls, so that timing a call does not time a fresh allocation.
         static std::vector<uint8_t> scratch;
         scratch.resize(size_t(s->pitch) * size_t(s->h), 0x40);
+        if (s->w == 0 || s->h == 0)
+            return Owned::check(PyFloat_FromDouble(0.0)); // no pixels, nor a buffer
+
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < repeats; ++i)
             run_kernel(name, s, scratch);
@@ -178,4 +187,48 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
     });
 }
 
+PyMethodDef testhooks_methods[] = {
+    {"set_simd_level", set_simd_level_fn, METH_VARARGS,
+     "set_simd_level(name, /)\n--\n\n"
+     "Set the SIMD level of quorvel's pixel kernels (scalar, sse2, avx2), at most the highest "
+     "one available."},
+    {"tint_surface", tint_surface_fn, METH_VARARGS,
+     "tint_surface(surface, tint, /)\n--\n\nTint_Surface in place."},
+    {"translucentify", translucentify_fn, METH_VARARGS,
+     "translucentify(surface, alpha, /)\n--\n\nTranslucentify in place."},
+    {"satusub", satusub_fn, METH_VARARGS,
+     "satusub(surface, val, /)\n--\n\nsatusub over every pixel of a Surface."},
+    {"flagged_blit", flagged_blit_fn, METH_VARARGS,
+     "flagged_blit(source, target, x, y, additive, /)\n--\n\n"
+     "flagged_blit onto target; returns the destination rectangle."},
+    {"bench_kernel", bench_kernel_fn, METH_VARARGS,
+     "bench_kernel(name, level, surface, repeats, /)\n--\n\n"
+     "Seconds for repeated runs of a pixel kernel over a Surface."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef testhooks_module = {
+    .m_base = PyModuleDef_HEAD_INIT,
+    .m_name = "quorvel_testhooks",
+    .m_doc = "Private test and benchmark hooks of quorvel; never installed.",
+    .m_size = -1,
+    .m_methods = testhooks_methods,
+};
+
+} // namespace
+
 } // namespace qv::px
+
+PyMODINIT_FUNC PyInit_quorvel_testhooks() {
+    // Imports quorvel, whose kernels the level must reach: one dispatch state for both.
+    void *shared = PyCapsule_Import("quorvel._kernel_dispatch", 0);
+    if (shared == nullptr)
+        return nullptr;
+    qv::px::adopt_dispatch_state(static_cast<qv::px::DispatchState *>(shared));
+    if (!qv::bind_pygame())
+        return nullptr;
+    // The blits' message lines go to sys.stdout and sys.stderr, as they do from quorvel.
+    qv::message_sink() = {[](const char *text) { PySys_WriteStdout("%s", text); },
+                          [](const char *text) { PySys_WriteStderr("%s", text); }};
+    return PyModule_Create(&qv::px::testhooks_module);
+}

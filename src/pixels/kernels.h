@@ -60,4 +60,13 @@ const char *simd_level_name(SimdLevel level);
 // False for a name other than "scalar", "sse2" and "avx2".
 bool simd_level_from_name(const char *name, SimdLevel *level);
 
+// The ceiling and the current level. Each binary that links the kernels has its own; a second
+// extension module in the process (the test hooks) adopts the first one's, so that a level
+// set through either applies to both.
+struct DispatchState {
+    SimdLevel ceiling, level;
+};
+DispatchState *dispatch_state();
+void adopt_dispatch_state(DispatchState *shared);
+
 } // namespace qv::px

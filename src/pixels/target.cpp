@@ -1,6 +1,5 @@
 #include "pixels/target.h"
 
-#include "module/state.h"
 #include "module/surface.h"
 #include "pixels/color.h"
 
@@ -8,27 +7,16 @@
 
 namespace qv::px {
 
-namespace {
-
-void require_byte_channels(const SDL_Surface *s, const char *what) {
+SDL_Surface *pixel_checked(SDL_Surface *s, const char *what) {
+    require_32bit(s, what);
     QV_REQUIRE(has_byte_channels(s->format), PyExc_ValueError,
                "%s must have 8-bit colour channels in its three low bytes, not %.200s", what,
                SDL_GetPixelFormatName(s->format->format));
+    return s;
 }
-
-} // namespace
 
 SDL_Surface *pixel_surface(PyObject *o, const char *what) {
-    SDL_Surface *s = surface32_of(o, what);
-    require_byte_channels(s, what);
-    return s;
-}
-
-SDL_Surface *pixel_screen() {
-    SDL_Surface *s = screen();
-    require_32bit(s, "display surface");
-    require_byte_channels(s, "display surface");
-    return s;
+    return pixel_checked(surface_of(o, what), what);
 }
 
 Clip clip(SDL_Surface *s, int x1, int y1, int x2, int y2) {

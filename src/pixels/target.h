@@ -3,6 +3,7 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/state.h"
 #include "pixels/rect.h"
 
 #include <SDL.h>
@@ -10,13 +11,18 @@
 
 namespace qv::px {
 
-// The SDL surface of a pygame Surface with 4-byte pixels and 8-bit colour channels in its
-// three low bytes (TypeError for another object, ValueError for another pixel layout).
+// `s`, required to have 4-byte pixels and 8-bit colour channels in its three low bytes
+// (ValueError otherwise).
+SDL_Surface *pixel_checked(SDL_Surface *s, const char *what);
+
+// The SDL surface of a pygame Surface, checked as pixel_checked checks (TypeError for
+// another object).
 SDL_Surface *pixel_surface(PyObject *o, const char *what);
 
-// The display's SDL surface, checked as pixel_surface checks (RuntimeError before
-// set_SDL_screen).
-SDL_Surface *pixel_screen();
+// The display's SDL surface, checked alike (RuntimeError before set_SDL_screen).
+inline SDL_Surface *pixel_screen() {
+    return pixel_checked(screen(), "display surface");
+}
 
 // Columns x1 <= x < x2 and rows y1 <= y < y2 cut at all four edges of `s`. The rows and
 // columns cut away before the top and left edges are counted, so that gradients keep the
