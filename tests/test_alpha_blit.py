@@ -7,6 +7,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as hooks
 from roomkit import HOST_DRAW_SPRITE_EXT, game  # noqa: F401
 
 
@@ -28,11 +29,11 @@ def raw(surface):
 def level(request):
     before = quorvel._simd_level()
     try:
-        quorvel._set_simd_level(request.param)
+        hooks.set_simd_level(request.param)
     except ValueError:
         pytest.skip(f"{request.param} is not available here")
     yield request.param
-    quorvel._set_simd_level(before)
+    hooks.set_simd_level(before)
 
 
 def sprite_of(frame):
