@@ -186,8 +186,7 @@ PyObject *set_frame_clock_fn(PyObject *, PyObject *args) {
             g_fixed_clock.reset();
         } else {
             long seconds = 0;
-            static const ArgSpec inner{"_set_frame_clock", {"seconds"}};
-            convert_arg(o, inner, 0, seconds);
+            convert_arg(o, spec, 0, seconds);
             g_fixed_clock = time_t(seconds);
         }
         return Owned::none();
