@@ -1,8 +1,8 @@
 """The generated parts of docs/performance.md: each tool rewrites its own section, between
 two marker lines, and leaves the rest of the page as it is."""
+import importlib.util
 import os
 import platform
-import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOC = os.path.join(ROOT, "docs", "performance.md")
@@ -36,11 +36,12 @@ def machine():
     import pygame
     import quorvel
 
-    sys.path.insert(0, os.path.join(ROOT, "bench"))
-    from run import cpu_model, git
-
-    commit = git("rev-parse", "--short", "HEAD")
-    return (f"{cpu_model()}, {os.cpu_count()} logical CPUs; pixel kernels {quorvel._simd_level()}; "
+    # bench/run.py by its path: the demo has a run.py of its own
+    spec = importlib.util.spec_from_file_location("bench_run", os.path.join(ROOT, "bench", "run.py"))
+    bench_run = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(bench_run)
+    commit = bench_run.git("rev-parse", "--short", "HEAD")
+    return (f"{bench_run.cpu_model()}, {os.cpu_count()} logical CPUs; pixel kernels {quorvel._simd_level()}; "
             f"Python {platform.python_version()}, pygame {pygame.version.ver}, "
             f"SDL {'.'.join(map(str, pygame.get_sdl_version()))}"
             + (f"; commit {commit}" if commit else ""))
