@@ -1,6 +1,6 @@
 """The tools behind the pictures of the docs run and write what they promise: the pixel
-operation pictures (the same bytes every run), the frame-time figure and table in a quick run,
-and the bench figure and table with their goals."""
+operation pictures (the same bytes every run), the frame-time figure and tables in a quick
+run, and the bench figure and table with their goals."""
 import json
 import os
 import re
@@ -48,10 +48,11 @@ def test_pixel_pictures_are_written_and_the_same_every_run(tmp_path):
         assert (first / f"{name}.png").read_bytes() == (second / f"{name}.png").read_bytes()
 
 
-def test_frame_time_quick_run_writes_the_figure_and_its_table(tmp_path):
-    begin, end = perfdoc.markers("frame-time table")
+def test_frame_time_quick_run_writes_the_figure_and_its_tables(tmp_path):
+    sections = "\n\n".join(f"{begin}\nold table\n{end}" for begin, end in
+                             (perfdoc.markers("frame-time table"), perfdoc.markers("demo frame table")))
     doc = tmp_path / "performance.md"
-    doc.write_text(PAGE.format(section=f"{begin}\nold table\n{end}"))
+    doc.write_text(PAGE.format(section=sections))
     out = run_tool("frame_time.py", "--quick", "--out-dir", str(tmp_path), "--doc", str(doc))
     assert pygame.image.load(str(tmp_path / "frame_time.png")).get_width() > 400
     text = doc.read_text()
@@ -66,6 +67,12 @@ def test_frame_time_quick_run_writes_the_figure_and_its_table(tmp_path):
         assert all(v > 0 for v in q + p)
         assert cells[8] == f"{p[3] / q[3]:.1f}x"  # the speed-up is the ratio of the totals shown
     assert rows[0] in out
+    demo = between(text, "demo frame table")
+    assert re.search(r"^60 frames in [\d.]+ s: [\d.]+ frames per second", demo.strip())
+    phases = re.findall(r"^\| (\w+) \| ([\d.]+) \|$", demo, re.M)
+    assert [p for p, _ in phases] == ["steps", "backgrounds", "instances", "particles", "HUD"]
+    total = float(re.search(r"\| \*\*total\*\* \| \*\*([\d.]+)\*\* \|", demo).group(1))
+    assert total == pytest.approx(sum(float(ms) for _, ms in phases), abs=0.03)
 
 
 def test_bench_plot_marks_goals_met_and_missed(tmp_path):

@@ -3,7 +3,8 @@ instances, N / 10 draw-code boxes and N particles, for N from 100 to 10,000, dra
 (Room_Draw, quorvel's draw_sprite_ext and draw_rectangle, quorvel particle systems) and by the
 runtime's pure-Python frame (the host's drawing, a particle system written in Python). Each
 frame's time is split into backgrounds, instances and particles; the medians over several
-frames after a warm-up go into docs/images/frame_time.png and a table in docs/performance.md."""
+frames after a warm-up go into docs/images/frame_time.png and a table in docs/performance.md,
+beside the demo game's own frame split by phase."""
 import argparse
 import gc
 import os
@@ -161,6 +162,42 @@ def write_doc(path, results, counts, warmup, frames, rounds):
     perfdoc.replace_section(path, SECTION, body)
 
 
+DEMO_SECTION = "demo frame table"
+
+# Plays the demo headless in a fresh interpreter (its level wraps the host's functions with a
+# timer of its own) and prints what its timer measured as JSON.
+DEMO_CODE = """\
+import json, os, sys, tempfile
+sys.path.insert(0, {demo!r})
+import run
+with tempfile.TemporaryDirectory() as tmp:
+    args = run.parse_args(["--frames", str({frames}), "--out", os.path.join(tmp, "demo.png")])
+    world, sheet, late, frames, elapsed = run.play(args)
+print(json.dumps({{"frames": frames, "elapsed": elapsed, "totals": world.timer.totals,
+                  "simd": world.quorvel._simd_level()}}))
+"""
+
+
+def demo_split(frames):
+    """The demo game's frames per second and milliseconds per frame by phase."""
+    import json
+    import subprocess
+
+    code = DEMO_CODE.format(demo=os.path.join(ROOT, "demo"), frames=frames)
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    return json.loads(done.stdout.splitlines()[-1])
+
+
+def demo_table(split):
+    n = split["frames"]
+    totals = split["totals"]
+    rows = ["| phase | ms per frame |", "|---|---:|"]
+    rows += [f"| {phase} | {perfdoc.ms(t / n)} |" for phase, t in totals.items()]
+    rows.append(f"| **total** | **{perfdoc.ms(sum(totals.values()) / n)}** |")
+    return (f"{n} frames in {split['elapsed']:.2f} s: {n / split['elapsed']:.1f} frames per second "
+            f"(headless, pixel kernels {split['simd']}).\n\n" + "\n".join(rows))
+
+
 def plot(results, counts, path):
     import matplotlib
 
@@ -219,8 +256,11 @@ def main(argv=None):
     path = os.path.join(args.out_dir, "frame_time.png")
     plot(results, counts, path)
     write_doc(args.doc, results, counts, warmup, frames, rounds)
+    split = demo_split(60 if args.quick else 900)
+    perfdoc.replace_section(args.doc, DEMO_SECTION, demo_table(split))
     print(f"wrote {os.path.relpath(path)} and the frame-time table of {os.path.relpath(args.doc)}")
     print(table(results, counts))
+    print(demo_table(split))
     return 0
 
 
