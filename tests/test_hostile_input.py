@@ -113,14 +113,22 @@ FAKE_SURFACE_CALLS = [
     "quorvel.fast_draw_gradients_vcvvc(f, 0, 0, 4, 4, 0, 0, .5, 0, .5, 0, 0, .5, 0, 0, .5, 0, .5)",
     "spr = quorvel.ZelSprite(); spr.subimages = [f]; "
     "quorvel.sprite_scalecache_add(spr, 'k', 0, -4, 4, 0, None, WHITE, 255, 0)",
+    "spr = quorvel.ZelSprite(); spr.subimages = [f]; "
+    "quorvel.draw_sprite_ext(spr, 0, 0, 0, 2, 2, 30, WHITE, 0.5)",
+    "r = zel6.Room(); r.view_enabled = 0; r.drawn_objects = []; quorvel.Room_Draw(r, f)",
+    "quorvel.part_type_shape(quorvel.part_type_create(), f)",
+    "hooks.tint_surface(f, 0)",
+    "hooks.flagged_blit(screen, f, 0, 0, 0)",
+    "hooks.bench_kernel('fill', 'scalar', f, 1)",
 ]
 
 
-@pytest.mark.parametrize("call", FAKE_SURFACE_CALLS, ids=lambda c: c.split("(")[0].split()[-1])
+@pytest.mark.parametrize("call", FAKE_SURFACE_CALLS, ids=lambda c: c.split(";")[-1].split("(")[0].split()[-1])
 def test_objects_claiming_to_be_surfaces_are_refused(call):
     """A ZelVar hands `__class__` to the Surface it holds, and any object can claim the class:
     isinstance() believes both, the module must not."""
     lines = survive(f"""
+        import quorvel_testhooks as hooks
         class Claims:
             __class__ = pygame.Surface
             def __getattr__(self, name):
