@@ -20,7 +20,8 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
-.PHONY: deps plot-deps build test demo play bench bench-plot docs-images format format-check clean
+.PHONY: deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \
+	format-check clean
 
 deps:
 	@tools/install-deps.sh
@@ -59,6 +60,15 @@ docs-images: build plot-deps
 	$(RUN) demo/run.py --out docs/images/demo.png --game-folder out/demo_game
 	$(RUN) tools/docs_images.py
 	$(RUN) tools/frame_time.py
+
+# The fuzzer runs on the sanitizer build: FUZZ_CALLS calls (default 10^6) of seed FUZZ_SEED
+# across the cores; FUZZ_REPLAY=SEED:INDEX runs one call alone; FUZZ_ARGS passes more options.
+fuzz:
+	@$(MAKE) --no-print-directory SANITIZE=1 fuzz-run
+
+fuzz-run: build
+	$(RUN) tests/fuzz $(if $(FUZZ_CALLS),--calls $(FUZZ_CALLS)) $(if $(FUZZ_SEED),--seed $(FUZZ_SEED)) \
+		$(if $(FUZZ_REPLAY),--replay $(FUZZ_REPLAY)) $(FUZZ_ARGS)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')

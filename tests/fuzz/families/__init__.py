@@ -1,0 +1,90 @@
+"""The registry of call families: each module here registers the families of one subsystem
+with `family`. A family draws one call from a `Gen`; it names the public quorvel names it
+covers, so that a public name no family reaches is reported."""
+import importlib
+import pkgutil
+
+
+class Call:
+    """One generated call: `setup` statements, then the expression `expr`. With `simd`, the
+    call is pure (no hostile object, no shared state) and is run at every SIMD level."""
+
+    __slots__ = ("family", "setup", "expr", "simd")
+
+    def __init__(self, expr, setup=(), simd=False):
+        self.family = None
+        self.expr = expr
+        self.setup = list(setup)
+        self.simd = simd
+
+    def source(self):
+        return "; ".join(self.setup + [self.expr])
+
+
+class Family:
+    def __init__(self, name, draw, covers, weight):
+        self.name, self.draw, self.covers, self.weight = name, draw, tuple(covers), weight
+
+
+REGISTRY = {}
+
+
+def family(name, covers=(), weight=1.0, when=True):
+    """Registers the decorated `draw(gen) -> Call` as family `name` (unless `when` is false,
+    for a subsystem this build does not have)."""
+    def register(draw):
+        if when:
+            assert name not in REGISTRY, name
+            REGISTRY[name] = Family(name, draw, covers, weight)
+        return draw
+    return register
+
+
+def load():
+    """Every registered family, by name."""
+    for info in pkgutil.iter_modules(__path__):
+        importlib.import_module(f"{__name__}.{info.name}")
+    return dict(sorted(REGISTRY.items()))
+
+
+# ---- argument lists ------------------------------------------------------------------------
+
+def arguments(gen, kinds, bad=0.08):
+    """Argument expressions for parameters of the given kinds; each argument is replaced by
+    anything from the pool with probability `bad`, and now and then one is dropped or one
+    added. Returns (text, pure): pure when every argument is of its own kind."""
+    args = []
+    pure = True
+    for kind in kinds:
+        if gen.chance(bad):
+            args.append(gen.any())
+            pure = False
+        else:
+            args.append(ARG_KINDS[kind](gen))
+    if gen.chance(0.03):
+        pure = False
+        if args and gen.chance(0.5):
+            args.pop(gen.r.randrange(len(args)))
+        else:
+            args.append(gen.any())
+    return ", ".join(args), pure
+
+
+ARG_KINDS = {
+    "target": lambda g: g.target(),
+    "surface": lambda g: g.surface(),
+    "int": lambda g: g.int(),
+    "coord": lambda g: g.small_int(-10, 40) if g.chance(0.8) else g.int(),
+    "color": lambda g: repr(g.r.randrange(2**24)) if g.chance(0.8) else g.int(),
+    "alpha": lambda g: repr(g.r.randint(0, 256)) if g.chance(0.8) else g.int(),
+    "falpha": lambda g: repr(round(g.r.uniform(0.0, 1.0), 3)) if g.chance(0.8) else g.float(),
+    "float": lambda g: g.float(),
+    # Factors a script could use, and far ones that must be refused; not the in-between
+    # ones that ask, rightly, for a surface of gigabytes.
+    "scale": lambda g: (repr(round(g.r.uniform(-3.0, 3.0), 3)) if g.chance(0.8) else
+                        g.choice(["float('nan')", "float('inf')", "float('-inf')", "-0.0", "0.0",
+                                  "1e308", "-1e308", "5e-324", "1e10", "2147483648.0", "1e-9"])),
+    "flag": lambda g: g.choice(["0", "1"]) if g.chance(0.9) else g.int(),
+    "any": lambda g: g.any(),
+    "text": lambda g: g.text(),
+}

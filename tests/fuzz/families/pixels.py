@@ -1,0 +1,72 @@
+"""Rectangles, gradient rectangles and four-corner colour rectangles, drawn on guarded
+subsurfaces (the four-corner rectangles on a guarded display)."""
+from fuzz.families import Call, arguments, family
+from fuzz.pool import HOOKS
+
+RECT = ["coord"] * 4
+SURFACE_FUNCTIONS = {
+    "fill_translucent": ["target"] + RECT + ["color", "alpha"],
+    "fast_draw_gradient_v": ["target"] + RECT + ["color", "color", "alpha"],
+    "fast_draw_gradients_vc": ["target"] + RECT + ["color", "color", "falpha", "color", "falpha"],
+    "fast_draw_gradients_vv": ["target"] + RECT + ["color", "color", "falpha", "color", "color",
+                                                   "falpha"],
+    "fast_draw_gradients_vcv": ["target"] + RECT + ["color", "color", "falpha", "color", "falpha",
+                                                    "color", "color", "falpha"],
+    "fast_draw_gradients_vcvvc": ["target"] + RECT + ["color", "color", "falpha", "color",
+                                                      "falpha", "color", "color", "falpha",
+                                                      "color", "color", "falpha", "color",
+                                                      "falpha"],
+}
+NAMES = sorted(SURFACE_FUNCTIONS)
+
+
+@family("rectangles", covers=NAMES, weight=2.0)
+def rectangles(gen):
+    name = gen.choice(NAMES)
+    args, pure = arguments(gen, SURFACE_FUNCTIONS[name])
+    return Call(f"quorvel.{name}({args})", simd=pure)
+
+
+@family("rectangle_color", covers=["fast_draw_rectangle_color"])
+def rectangle_color(gen):
+    w, h = gen.size()
+    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"]
+    if gen.chance(0.5):  # the same colour at every corner: a plain rectangle
+        setup.append(f"c = {gen.r.randrange(2**24)}")
+        rect, pure_rect = arguments(gen, RECT)
+        rest, pure_rest = arguments(gen, ["falpha", "flag"])
+        args, pure = f"{rect}, c, c, c, c, {rest}", pure_rect and pure_rest
+    else:
+        args, pure = arguments(gen, RECT + ["color"] * 4 + ["falpha", "flag"])
+    return Call(f"quorvel.fast_draw_rectangle_color({args})", setup=setup, simd=pure)
+
+
+# The private pixel hooks, wherever they are built.
+HOOK_FUNCTIONS = {
+    "_tint_surface": ["target", "color"],
+    "_translucentify": ["target", "alpha"],
+    "_satusub": ["target", "int"],
+    "_flagged_blit": ["surface", "coord", "coord", "flag"],
+}
+
+
+@family("pixel_hooks", covers=list(HOOK_FUNCTIONS) + ["_bench_kernel", "_set_simd_level"],
+        weight=0.5, when=HOOKS is not None)
+def pixel_hooks(gen):
+    module = "quorvel" if HOOKS.__name__ == "quorvel" else "HOOKS"
+    roll = gen.r.random()
+    if roll < 0.1:
+        kernel = gen.choice(["'blend'", "'tint'", "'add'", "'translucentify'", "'fill'",
+                             "'memcpy'", "'gfx_add'", "'gfx_subuint'", gen.text()])
+        level = gen.choice(["'scalar'", "'sse2'", "'avx2'", gen.text()])
+        repeats = gen.choice(["1", "2", "0", "-1", gen.any()])
+        return Call(f"{module}._bench_kernel({kernel}, {level}, {gen.target()}, {repeats})")
+    if roll < 0.15:
+        return Call(f"{module}._set_simd_level({gen.choice([gen.text(), gen.any()])})")
+    name = gen.choice(sorted(HOOK_FUNCTIONS))
+    args, pure = arguments(gen, HOOK_FUNCTIONS[name])
+    setup = []
+    if name == "_flagged_blit":
+        w, h = gen.size()
+        setup.append(f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))")
+    return Call(f"{module}.{name}({args})", setup=setup, simd=pure)

@@ -1,0 +1,41 @@
+"""Sprites: the scale cache, ZelSprite_from_surface and draw_sprite_ext, with frames whose
+copy() misbehaves, frame lists whose len() mutates the sprite, keys whose hash does, and
+finalisers run by the collector in the middle of a call."""
+from fuzz.families import Call, arguments, family
+
+
+def key(gen):
+    roll = gen.r.random()
+    if roll < 0.5:
+        return f"({gen.small_int()}, {gen.small_int()})"
+    if roll < 0.75:
+        return gen.hostile()
+    return gen.any()
+
+
+@family("scalecache", covers=["sprite_scalecache_add"], weight=1.5)
+def scalecache(gen):
+    spr = gen.sprite() if gen.chance(0.9) else gen.any()
+    subimg = gen.choice(["0", "1", "-1", "2"]) if gen.chance(0.85) else gen.int()
+    size = [gen.small_int(-6, 30), gen.small_int(-6, 30)]
+    clockwise = gen.choice(["0", "0", "90", "45", "-30", "180"]) if gen.chance(0.9) else gen.int()
+    rest, _ = arguments(gen, ["any", "color", "alpha", "flag"], bad=0.05)
+    setup = []
+    if gen.chance(0.1):
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode'])!r})")
+    args = ", ".join([spr, key(gen), subimg] + size + [clockwise, rest])
+    return Call(f"quorvel.sprite_scalecache_add({args})", setup=setup)
+
+
+@family("sprite_from_surface", covers=["ZelSprite_from_surface", "draw_sprite_ext"])
+def sprite_from_surface(gen):
+    if gen.chance(0.1):
+        args, _ = arguments(gen, ["any"] * gen.r.randint(0, 9))
+        return Call(f"quorvel.draw_sprite_ext({args})")
+    setup = []
+    if gen.chance(0.15):
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc'])!r})")
+    surface = gen.choice(["display()", gen.surface()])
+    if gen.chance(0.5):
+        return Call(f"quorvel.ZelSprite_from_surface({surface})", setup=setup)
+    return Call(f"quorvel.ZelSprite_from_surface({surface}, {gen.any()})", setup=setup)

@@ -1,0 +1,566 @@
+"""The fuzzer's process set-up and its pool of values.
+
+Importing this module readies the process as the test suite does (headless display, host
+stand-in, quorvel from the build tree named by QUORVEL_BUILD). Its public names are the
+namespace every generated call is evaluated in: value constructors (`surface`, `guarded`,
+`rle`, `hostile`, `sprite`, ...) that a one-line reproduction can use as they stand.
+`Gen` draws expressions for values from a random.Random.
+"""
+import copy  # noqa: F401  (used by generated calls)
+import operator  # noqa: F401
+import gc
+import glob
+import importlib
+import os
+import pickle  # noqa: F401  (used by generated calls)
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+BUILD = os.path.join(ROOT, os.environ.get("QUORVEL_BUILD", "build"))
+for _path in (os.path.join(ROOT, "host"), BUILD):
+    if _path not in sys.path:
+        sys.path.insert(0, _path)
+os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
+os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+
+import pygame  # noqa: E402
+
+import zel6  # noqa: E402
+import zelapi  # noqa: E402
+
+SCREEN_SIZE = (64, 48)
+ICON = pygame.Surface((32, 32))
+
+
+def _open_display():
+    pygame.display.init()
+    # Else pygame loads its own icon file, through a path it has freed (pygame 2.1.2).
+    pygame.display.set_icon(ICON)
+    return pygame.display.set_mode(SCREEN_SIZE, 0, 32)
+
+
+# A display Surface whose display was closed: its SDL surface is gone.
+DEAD = _open_display()
+pygame.display.quit()
+SCREEN = _open_display()
+
+import quorvel  # noqa: E402
+
+zelapi.boot(SCREEN)
+
+
+def _find_hooks():
+    """The module holding the SIMD level switch: quorvel itself, or a test-only extension
+    built next to it."""
+    if hasattr(quorvel, "_set_simd_level"):
+        return quorvel
+    for path in sorted(glob.glob(os.path.join(BUILD, "**", "*.so"), recursive=True)):
+        name = os.path.basename(path).split(".")[0]
+        if name == "__init__" or "test" not in path and "hook" not in name:
+            continue
+        directory = os.path.dirname(path)
+        if directory not in sys.path:
+            sys.path.append(directory)
+        try:
+            module = importlib.import_module(name)
+        except ImportError:
+            continue
+        if hasattr(module, "_set_simd_level"):
+            return module
+    return None
+
+
+HOOKS = _find_hooks()
+
+
+def simd_levels():
+    """The SIMD levels this machine runs, lowest first (just the current one without the
+    level switch)."""
+    if HOOKS is None:
+        return [quorvel._simd_level()]
+    saved = quorvel._simd_level()
+    levels = []
+    for name in ("scalar", "sse2", "avx2"):
+        try:
+            HOOKS._set_simd_level(name)
+        except ValueError:
+            continue
+        levels.append(name)
+    HOOKS._set_simd_level(saved)
+    return levels
+
+
+# ---- per-call state ------------------------------------------------------------------------
+
+# Surfaces whose outside must not change: (parent, (x, y, w, h), parent bytes at creation).
+GUARDS = []
+# The sprite that hostile "sprite" actions mutate: the last one built.
+TARGET = [None]
+
+
+def begin_call():
+    GUARDS.clear()
+    TARGET[0] = None
+
+
+def ensure_display():
+    """The display open at its usual size and registered with quorvel again."""
+    global SCREEN
+    if not pygame.display.get_init() or pygame.display.get_surface() is not SCREEN:
+        if not pygame.display.get_init() or pygame.display.get_surface() is None:
+            SCREEN = _open_display()
+        else:
+            SCREEN = pygame.display.get_surface()
+            if SCREEN.get_size() != SCREEN_SIZE or SCREEN.get_bitsize() != 32:
+                SCREEN = pygame.display.set_mode(SCREEN_SIZE, 0, 32)
+    zelapi.boot(SCREEN)
+
+
+# ---- surfaces ------------------------------------------------------------------------------
+
+def _fill(s, seed):
+    w, h = s.get_size()
+    if w and h:
+        buf = s.get_buffer()
+        buf.write(random.Random(seed).randbytes(buf.length), 0)
+        del buf
+
+
+def surface(bits, w, h, seed=0, alpha=False):
+    """A w x h Surface of `bits` bits, filled with bytes drawn from `seed`."""
+    flags = pygame.SRCALPHA if alpha and bits == 32 else 0
+    s = pygame.Surface((w, h), flags, bits)
+    _fill(s, seed)
+    return s
+
+
+def guarded(bits, w, h, seed=0, margin=2, nest=0):
+    """A w x h subsurface (nested `nest` levels deep) of a larger Surface whose bytes outside
+    it are checked after the call."""
+    m = margin * (nest + 1)
+    parent = surface(bits, w + 2 * m, h + 2 * m, seed)
+    s = parent
+    for _ in range(nest + 1):
+        pw, ph = s.get_size()
+        s = s.subsurface((margin, margin, pw - 2 * margin, ph - 2 * margin))
+    GUARDS.append((parent, s.get_abs_offset() + s.get_size(), bytes(parent.get_buffer().raw)))
+    return s
+
+
+def rle(bits, w, h, seed=0):
+    """A colour-keyed RLE Surface, blitted once so that it is encoded."""
+    s = surface(bits, w, h, seed)
+    s.set_colorkey(s.get_at((0, 0)) if w and h else 0, pygame.RLEACCEL)
+    pygame.Surface((max(w, 1), max(h, 1)), 0, 32).blit(s, (0, 0))
+    return s
+
+
+def locked(bits, w, h, seed=0):
+    """A guarded subsurface that stays locked."""
+    s = guarded(bits, w, h, seed)
+    s.lock()
+    return s
+
+
+def dead():
+    """A Surface whose display has been closed."""
+    return DEAD
+
+
+def display():
+    return SCREEN
+
+
+def set_screen(s):
+    """Makes `s` the display quorvel draws on (restored after the call)."""
+    quorvel.set_SDL_screen(s)
+    return s
+
+
+class SurfaceSubclass(pygame.Surface):
+    pass
+
+
+class FakeSurface:
+    """Claims to be a pygame Surface through __class__ and is nothing of the kind."""
+
+    @property
+    def __class__(self):
+        return pygame.Surface
+
+
+def fake_surface():
+    return FakeSurface()
+
+
+def subclassed(bits, w, h, seed=0):
+    s = SurfaceSubclass((w, h), 0, bits)
+    _fill(s, seed)
+    return s
+
+
+# ---- hostile objects -----------------------------------------------------------------------
+
+class HostileError(Exception):
+    """Raised by hostile objects; letting it through is the right outcome."""
+
+
+def _act(action):
+    """What a hostile hook does when it runs."""
+    if action == "raise":
+        raise HostileError(action)
+    if action == "sprite":
+        spr = TARGET[0]
+        if spr is not None:
+            spr.subimages = [surface(32, 2, 2, 1)]
+            spr.scalecache = {}
+    elif action == "display":
+        quorvel.set_SDL_screen(pygame.Surface((3, 2), 0, 32))
+    elif action == "mode":
+        pygame.display.set_icon(ICON)  # else pygame loads its own icon file, see _open_display
+        pygame.display.set_mode((5, 3), 0, 32)
+    elif action == "quit":
+        pygame.display.quit()
+    elif action == "gc":
+        gc.collect()
+
+
+# The value each hook returns when its action is "wrong" (a value of the wrong kind).
+_WRONG = {"int": "1", "index": 1.5, "float": "x", "len": -1, "hash": "h", "eq": None,
+          "copy": None, "bool": 2, "iter": 3, "getitem": None}
+
+
+class Hostile:
+    """A number, sequence and key whose hook `hook` ("int", "index", "float", "len", "hash",
+    "eq", "copy", "bool", "iter", "getitem", "getattr", "del") performs `action` ("raise",
+    "wrong", "sprite", "display", "mode", "quit", "gc", "none") before answering with
+    `value`."""
+
+    def __init__(self, value=0, hook="int", action="raise"):
+        self.value, self.hook, self.action = value, hook, action
+
+    def _run(self, hook):
+        if hook == self.hook:
+            _act(self.action)
+            return self.action == "wrong"
+        return False
+
+    def __int__(self):
+        return _WRONG["int"] if self._run("int") else int(self.value)
+
+    def __index__(self):
+        return _WRONG["index"] if self._run("index") else int(self.value)
+
+    def __float__(self):
+        return _WRONG["float"] if self._run("float") else float(self.value)
+
+    def __len__(self):
+        return _WRONG["len"] if self._run("len") else 3
+
+    def __hash__(self):
+        return _WRONG["hash"] if self._run("hash") else hash(self.value)
+
+    def __eq__(self, other):
+        return _WRONG["eq"] if self._run("eq") else self.value == other
+
+    def __bool__(self):
+        return _WRONG["bool"] if self._run("bool") else bool(self.value)
+
+    def __iter__(self):
+        return _WRONG["iter"] if self._run("iter") else iter((self.value, self.value, self.value))
+
+    def __getitem__(self, i):
+        if self._run("getitem"):
+            return None
+        if not -3 <= i < 3:
+            raise IndexError(i)
+        return self.value
+
+    def copy(self):
+        return _WRONG["copy"] if self._run("copy") else self
+
+    def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
+        self._run("getattr")
+        return self.value
+
+    def __del__(self):
+        if self.hook == "del" and self.action != "raise":
+            _act(self.action)
+        elif self.hook == "del":
+            raise HostileError("del")
+
+    def __repr__(self):
+        return f"hostile({self.value!r}, {self.hook!r}, {self.action!r})"
+
+
+def hostile(value=0, hook="int", action="raise"):
+    return Hostile(value, hook, action)
+
+
+def cyclic(action):
+    """Drops a reference cycle holding an object whose finaliser performs `action`, and lowers
+    the collector's threshold so that it runs soon, in the middle of whatever comes next
+    (restored after the call)."""
+    a = Hostile(0, "del", action)
+    a.cycle = [a]
+    gc.set_threshold(1)
+    return None
+
+
+class HostileFrame(pygame.Surface):
+    """A sprite frame whose copy() performs an action, or returns another surface."""
+
+    action = "none"
+
+    def copy(self):
+        if self.action == "8bit":
+            return surface(8, *self.get_size(), 3)
+        if self.action == "empty":
+            return pygame.Surface((0, 0), 0, 32)
+        if self.action == "notsurface":
+            return 5
+        _act(self.action)
+        return pygame.Surface.copy(self)
+
+
+def frame(bits, w, h, seed=0, action="none"):
+    s = HostileFrame((w, h), 0, bits)
+    _fill(s, seed)
+    s.action = action
+    return s
+
+
+class HostileList(list):
+    """A frame list whose len() performs an action."""
+
+    action = "none"
+
+    def __len__(self):
+        _act(self.action)
+        return list.__len__(self)
+
+
+def sprite(frames=(), cache="dict", frames_kind="list", action="none", xorigin=0, yorigin=0):
+    """A ZelSprite holding `frames` (as a list, a tuple or a list whose len() performs
+    `action`) and a scale cache ("dict", None, or a hostile object); the target of hostile
+    "sprite" actions."""
+    spr = quorvel.ZelSprite()
+    if frames_kind == "list":
+        spr.subimages = list(frames)
+    elif frames_kind == "tuple":
+        spr.subimages = tuple(frames)
+    else:
+        frames = HostileList(frames)
+        frames.action = action
+        spr.subimages = frames
+    if cache == "dict":
+        spr.scalecache = {}
+    elif cache is not None:
+        spr.scalecache = cache
+    if frames:
+        first = frames[0]
+        if isinstance(first, pygame.Surface):
+            spr.w, spr.h = first.get_size()
+    spr.xorigin, spr.yorigin = xorigin, yorigin
+    TARGET[0] = spr
+    return spr
+
+
+def listed(record, kind):
+    """`record`, entered into zel6.game.<kind> (the list is restored after the call)."""
+    getattr(zel6.game, kind).append(record)
+    return record
+
+
+# ---- expressions for values ----------------------------------------------------------------
+
+EDGE_INTS = [0, 1, -1, 2, 3, 7, 255, 256, 1000, -1000, 2**15, 2**16, 2**31 - 1, -2**31, 2**31,
+             -2**31 - 1, 2**32 - 1, 2**32, 2**53, 2**63 - 1, -2**63, 2**63, 2**64 - 1, 2**64]
+INT_TEXT = {2**15: "2**15", 2**16: "2**16", 2**31 - 1: "2**31 - 1", -2**31: "-2**31",
+            2**31: "2**31", -2**31 - 1: "-2**31 - 1", 2**32 - 1: "2**32 - 1", 2**32: "2**32",
+            2**53: "2**53", 2**63 - 1: "2**63 - 1", -2**63: "-2**63", 2**63: "2**63",
+            2**64 - 1: "2**64 - 1", 2**64: "2**64"}
+EDGE_FLOATS = ["float('nan')", "float('inf')", "float('-inf')", "-0.0", "0.0", "1e308",
+               "-1e308", "5e-324", "0.5", "-0.5", "1.0", "2.0", "255.9", "2147483648.0",
+               "-2147483649.0", "1e10"]
+TEXTS = ["''", "'a'", "'abc'", "'\\x00'", "'\\u00e9t\\u00e9'", "'3'", "'scalar'", "'avx2'",
+         "b'x'", "'spr'", "'../x'", "'x' * 300"]
+SIZES = [(0, 0), (1, 5000), (5000, 1), (0, 7), (7, 0), (1, 1), (2, 3), (3, 2)]
+BITS = [8, 16, 24, 32, 32, 32]
+HOOKS_OF_HOSTILE = ["int", "index", "float", "len", "hash", "eq", "copy", "bool", "iter",
+                    "getitem", "getattr", "del"]
+ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none"]
+
+
+def int_text(value):
+    return INT_TEXT.get(value, repr(value))
+
+
+class Gen:
+    """Draws expressions (text evaluated in this module's namespace) for the pool's values."""
+
+    def __init__(self, rng):
+        self.r = rng
+
+    def chance(self, p):
+        return self.r.random() < p
+
+    def choice(self, seq):
+        return seq[self.r.randrange(len(seq))]
+
+    # -- scalars --
+    def int(self):
+        roll = self.r.random()
+        if roll < 0.45:
+            return int_text(self.choice(EDGE_INTS))
+        if roll < 0.75:
+            return repr(self.r.randint(-40, 300))
+        return int_text(self.r.randint(-2**63, 2**64))
+
+    def small_int(self, lo=-8, hi=40):
+        """Mostly a plausible small int, sometimes anything."""
+        return repr(self.r.randint(lo, hi)) if self.chance(0.85) else self.int()
+
+    def float(self):
+        roll = self.r.random()
+        if roll < 0.5:
+            return self.choice(EDGE_FLOATS)
+        return repr(self.r.uniform(-4.0, 4.0)) if roll < 0.85 else repr(self.r.uniform(-1e9, 1e9))
+
+    def small_float(self):
+        return repr(round(self.r.uniform(-3.0, 3.0), 3)) if self.chance(0.8) else self.float()
+
+    def text(self):
+        return self.choice(TEXTS)
+
+    def scalar(self):
+        roll = self.r.random()
+        if roll < 0.4:
+            return self.int()
+        if roll < 0.7:
+            return self.float()
+        if roll < 0.85:
+            return self.text()
+        return self.choice(["None", "True", "False"])
+
+    # -- containers --
+    def seq(self, depth=0):
+        n = self.choice([0, 1, 2, 3, 5, 7, 17])
+        items = ", ".join(self.any(depth + 1) if self.chance(0.2) else self.scalar() for _ in range(n))
+        if self.chance(0.5):
+            return f"[{items}]"
+        return f"({items},)" if n == 1 else f"({items})"
+
+    def zelvar(self, depth=0):
+        inner = self.any(depth + 1)
+        if self.chance(0.3):
+            return f"quorvel.ZelVar({inner})"
+        # a variable grown into an array
+        key = self.choice(["3", "(1, 2)", "0", "(0, 4)"])
+        return f"zv({inner}, {key}, {self.any(depth + 1)})"
+
+    def hostile(self):
+        value = self.choice(["0", "1", "3", "-1", "2**31", "0.5"])
+        return f"hostile({value}, {self.choice(HOOKS_OF_HOSTILE)!r}, {self.choice(ACTIONS)!r})"
+
+    # -- surfaces --
+    def size(self):
+        if self.chance(0.3):
+            return self.choice(SIZES)
+        return self.r.randint(1, 24), self.r.randint(1, 24)
+
+    def surface(self, guarded_ok=True):
+        """Any surface of the pool, mostly a guarded 32-bit one."""
+        bits = self.choice(BITS)
+        w, h = self.size()
+        seed = self.r.randrange(1000)
+        roll = self.r.random()
+        if roll < 0.45 and guarded_ok:
+            nest = 1 if self.chance(0.2) else 0
+            return f"guarded({bits}, {w}, {h}, {seed}{', nest=1' if nest else ''})"
+        if roll < 0.6:
+            return f"surface({bits}, {w}, {h}, {seed}{', alpha=True' if self.chance(0.3) else ''})"
+        if roll < 0.68:
+            return f"rle({bits}, {w}, {h}, {seed})"
+        if roll < 0.74:
+            return f"locked({bits}, {w}, {h}, {seed})"
+        if roll < 0.78:
+            return "dead()"
+        if roll < 0.82:
+            return "display()"
+        if roll < 0.86:
+            return "fake_surface()"
+        if roll < 0.9:
+            return f"quorvel.ZelVar(guarded({bits}, {w}, {h}, {seed}))"
+        if roll < 0.94:
+            return f"subclassed({bits}, {w}, {h}, {seed})"
+        return self.any(1)
+
+    def target(self):
+        """A drawing target: mostly a guarded 32-bit subsurface."""
+        if self.chance(0.8):
+            w, h = self.size()
+            nest = ", nest=1" if self.chance(0.15) else ""
+            return f"guarded(32, {w}, {h}, {self.r.randrange(1000)}{nest})"
+        return self.surface()
+
+    def sprite(self):
+        n = self.choice([0, 1, 1, 2, 3])
+        frames = []
+        for _ in range(n):
+            bits = self.choice(BITS)
+            w, h = self.size() if self.chance(0.3) else (self.r.randint(1, 12), self.r.randint(1, 12))
+            seed = self.r.randrange(1000)
+            if self.chance(0.25):
+                action = self.choice(ACTIONS + ["8bit", "empty", "notsurface"])
+                frames.append(f"frame({bits}, {w}, {h}, {seed}, {action!r})")
+            elif self.chance(0.2):
+                frames.append(self.surface(guarded_ok=False))
+            else:
+                frames.append(f"surface({bits}, {w}, {h}, {seed}{', alpha=True' if self.chance(0.4) else ''})")
+        args = [f"[{', '.join(frames)}]"]
+        if self.chance(0.25):
+            args.append(f"cache={self.choice(['None', self.hostile(), '[]', '{}'])}")
+        if self.chance(0.25):
+            args.append(f"frames_kind={self.choice(['tuple', 'hostile'])!r}")
+            args.append(f"action={self.choice(ACTIONS)!r}")
+        return f"sprite({', '.join(args)})"
+
+    # -- anything --
+    def any(self, depth=0):
+        roll = self.r.random()
+        if depth > 2 or roll < 0.5:
+            return self.scalar()
+        if roll < 0.6:
+            return self.seq(depth)
+        if roll < 0.7:
+            return self.zelvar(depth)
+        if roll < 0.8:
+            return self.hostile()
+        if roll < 0.9:
+            return self.surface()
+        return self.choice(["quorvel.ZelSprite()", "quorvel.BackgroundData()",
+                            "quorvel.RoomTileData()", "quorvel.Floatlist8()",
+                            "quorvel.Beancounter()", "object()", "{}", "pygame.Rect(1, 2, 3, 4)",
+                            "quorvel", "quorvel.ZelVar", "print"])
+
+
+def setstate(record, state):
+    """`record` after record.__setstate__(state), as unpickling does it."""
+    record.__setstate__(state)
+    return record
+
+
+def zv(value, key, item):
+    """A ZelVar holding `value` in its first cell and `item` at `key`."""
+    v = quorvel.ZelVar(value)
+    v[key] = item
+    return v
+
+
+__all__ = [n for n in dir() if not n.startswith("_")]
