@@ -1,0 +1,217 @@
+"""Leak loops and collector stress.
+
+Each function runs 20,000 times with good arguments and 20,000 times with bad ones (every
+call raising); afterwards the process may hold no more gc-tracked objects, traced Python
+memory or resident memory than the tolerances, which a leak of one object (or one small
+surface) per call exceeds many times over. Collector stress builds reference cycles through
+ZelVar cells and record fields with the collector running at every allocation, and requires
+the cycles to be collected."""
+import ctypes
+import gc
+import operator
+import pickle
+import resource
+import tracemalloc
+
+import pygame
+import pytest
+
+import quorvel
+import zel6
+import zelapi
+from conftest import SCREEN
+
+CALLS = 20_000
+# A leak of one object per call gives CALLS objects, at least 16 bytes each, and a leaked
+# 4 x 4 surface some 200 bytes of C memory per call.
+MAX_OBJECTS = CALLS // 20
+MAX_RSS = CALLS * 200 // 4
+# Tracing slows every allocation: only the last calls run traced.
+TRACED_CALLS = 2_000
+MAX_TRACED = TRACED_CALLS * 16 // 4
+
+
+def rss():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * resource.getpagesize()
+
+
+def run(call, calls):
+    for _ in range(calls):
+        try:
+            call()
+        except Exception:  # bad arguments raise, each time
+            pass
+
+
+def assert_no_growth(call):
+    run(call, 500)  # caches, interned names and free lists settle
+    gc.collect()
+    objects, memory = len(gc.get_objects()), rss()
+    run(call, CALLS - TRACED_CALLS)
+    tracemalloc.start()
+    try:
+        traced = tracemalloc.get_traced_memory()[0]
+        run(call, TRACED_CALLS)
+        gc.collect()
+        traced = tracemalloc.get_traced_memory()[0] - traced
+    finally:
+        tracemalloc.stop()
+    grown = len(gc.get_objects()) - objects
+    assert grown < MAX_OBJECTS, f"{grown} more gc-tracked objects"
+    assert traced < MAX_TRACED, f"{traced} more bytes traced"
+    memory = rss() - memory
+    assert memory < MAX_RSS, f"{memory} more resident bytes"
+
+
+@pytest.fixture(scope="module")
+def world():
+    """Surfaces and records shared by the loops."""
+    target = pygame.Surface((6, 5), 0, 32).subsurface((1, 1, 4, 3))
+    frame = pygame.Surface((4, 4), 0, 32)
+    spr = quorvel.ZelSprite()
+    spr.subimages = [frame]
+    game = zel6.Game()
+    saved, zel6.game = zel6.game, game
+    yield dict(target=target, frame=frame, spr=spr, rle=rle_surface(), game=game)
+    zel6.game = saved
+    quorvel.set_SDL_screen(SCREEN)
+    zelapi.boot(SCREEN)
+
+
+def rle_surface():
+    s = pygame.Surface((4, 4), 0, 32)
+    s.set_colorkey((0, 0, 0), pygame.RLEACCEL)
+    pygame.Surface((4, 4), 0, 32).blit(s, (0, 0))
+    return s
+
+
+# name -> (good call, bad call); each takes the world.
+GRADIENT_TAIL = {"fast_draw_gradients_vc": (0.5, 7, 0.5), "fast_draw_gradients_vv": (0.5, 1, 2, 0.5),
+                 "fast_draw_gradients_vcv": (0.5, 7, 0.5, 1, 2, 0.5),
+                 "fast_draw_gradients_vcvvc": (0.5, 7, 0.5, 1, 2, 0.5, 3, 4, 0.5, 9, 0.5)}
+CASES = {
+    "fill_translucent": (lambda w: quorvel.fill_translucent(w["target"], 0, 0, 3, 2, 0x123456, 77),
+                         lambda w: quorvel.fill_translucent(w["target"], 0, 0, 3, "2", 0x123456, 77)),
+    "fast_draw_gradient_v": (lambda w: quorvel.fast_draw_gradient_v(w["target"], 0, 0, 3, 2, 1, 2, 99),
+                             lambda w: quorvel.fast_draw_gradient_v(w["frame"], 0, 0, 3, 2, 1, 2, None)),
+    **{name: (lambda w, n=name, t=tail: getattr(quorvel, n)(w["target"], 0, 0, 3, 2, 0xFF, 0xFF00, *t),
+              lambda w, n=name, t=tail: getattr(quorvel, n)(w["target"], 0, 0, 3, 2, 0xFF, 0xFF00, *t[:-1], "x"))
+       for name, tail in GRADIENT_TAIL.items()},
+    "fast_draw_rectangle_color": (lambda w: quorvel.fast_draw_rectangle_color(1, 1, 5, 5, 1, 2, 3, 4, 0.5, 0),
+                                  lambda w: quorvel.fast_draw_rectangle_color(1, 1, 5, 5, 1, 2, 3, 4, 0.5)),
+    "flip_v": (lambda w: quorvel.flip_v(w["frame"]), lambda w: quorvel.flip_v(3)),
+    "flip_h": (lambda w: quorvel.flip_h(w["frame"]), lambda w: quorvel.flip_h(pygame.Surface((2, 2), 0, 8))),
+    "flip_vh": (lambda w: quorvel.flip_vh(w["frame"]), lambda w: quorvel.flip_vh(None)),
+    "scale": (lambda w: quorvel.scale(w["frame"], 1.5, 0.5), lambda w: quorvel.scale(w["frame"], float("nan"), 1)),
+    "rotoscale": (lambda w: quorvel.rotoscale(w["frame"], 1.0, 1.0, 30),
+                  lambda w: quorvel.rotoscale(w["frame"], 1.0, 1.0, float("inf"))),
+    "sprite_scalecache_add": (
+        lambda w: quorvel.sprite_scalecache_add(w["spr"], "k", 0, 3, 5, 90, 0, 0xFFFFFF, 200, 0),
+        lambda w: quorvel.sprite_scalecache_add(w["spr"], "k", 5, 3, 5, 90, 0, 0xFFFFFF, 200, 0)),
+    "ZelSprite_from_surface": (lambda w: quorvel.ZelSprite_from_surface(w["frame"], "n"),
+                               lambda w: quorvel.ZelSprite_from_surface("frame")),
+    "set_SDL_screen": (lambda w: quorvel.set_SDL_screen(SCREEN), lambda w: quorvel.set_SDL_screen(1.5)),
+    "RegisterInstancesDict": (
+        lambda w: quorvel.RegisterInstancesDict(zelapi.instances, zelapi.ObjectInstance,
+                                                zelapi.ObjectInstanceZero, zelapi.py_ParticleSystem),
+        lambda w: quorvel.RegisterInstancesDict(zelapi.instances)),
+    "ZelVar arithmetic": (lambda w: quorvel.ZelVar(2) * 3 + quorvel.ZelVar(1.5) - 1,
+                          lambda w: quorvel.ZelVar(2) + "x"),
+    "ZelVar cells": (lambda w: operator.setitem(quorvel.ZelVar(1), (3, 4), "v"),
+                     lambda w: quorvel.ZelVar(1)[2**70]),
+    "ZelVar pickling": (lambda w: pickle.loads(pickle.dumps(zelvar_array())),
+                        lambda w: quorvel.ZelVar(0).__setstate__((1, 2))),
+    "ZelSprite pickling": (lambda w: pickle.loads(pickle.dumps(quorvel.ZelSprite())),
+                           lambda w: quorvel.ZelSprite().__setstate__((0,) * 15 + ("n", "x"))),
+    "BackgroundData pickling": (lambda w: pickle.loads(pickle.dumps(quorvel.BackgroundData())),
+                                lambda w: quorvel.BackgroundData().__setstate__(("bg", None))),
+    "RoomTileData pickling": (lambda w: pickle.loads(pickle.dumps(quorvel.RoomTileData())),
+                              lambda w: quorvel.RoomTileData().__setstate__((1,) * 9)),
+    "record numbers": (lambda w: (int(listed(w, quorvel.ZelSprite())), str(quorvel.BackgroundData())),
+                       lambda w: int(quorvel.ZelSprite())),
+    "Floatlist8": (lambda w: pickle.loads(pickle.dumps(quorvel.Floatlist8(*range(8)) + 1.5))[3],
+                   lambda w: quorvel.Floatlist8()[9]),
+    "Beancounter": (lambda w: int(pickle.loads(pickle.dumps(quorvel.Beancounter()))),
+                    lambda w: quorvel.Beancounter().__setstate__("x")),
+}
+
+
+def zelvar_array():
+    v = quorvel.ZelVar(1)
+    v[2, 3] = "text"
+    v[1] = [1, 2]
+    return v
+
+
+def listed(world, record):
+    world["game"].sprites[:] = [record]
+    return record
+
+
+@pytest.mark.parametrize("quality", ["good", "bad"])
+@pytest.mark.parametrize("name", sorted(CASES))
+def test_no_leak(world, name, quality):
+    call = CASES[name][quality == "bad"]
+    if quality == "bad":
+        with pytest.raises(Exception):
+            call(world)
+    else:
+        call(world)
+    assert_no_growth(lambda: call(world))
+
+
+def test_the_loops_see_a_leak_of_one_object_per_call():
+    kept = []
+    with pytest.raises(AssertionError, match="gc-tracked objects"):
+        assert_no_growth(lambda: kept.append([]))
+    kept.clear()
+    with pytest.raises(AssertionError, match="bytes traced"):
+        assert_no_growth(lambda: kept.append(1.5 * len(kept)))
+    kept.clear()
+    libc = ctypes.CDLL(None)
+    libc.malloc.restype = ctypes.c_void_p
+
+    def leak_c_memory():  # what a surface never freed does: invisible to tracing and gc
+        libc.memset(ctypes.c_void_p(libc.malloc(256)), 1, 256)
+    with pytest.raises(AssertionError, match="resident bytes"):
+        assert_no_growth(leak_c_memory)
+
+
+# ---- collector stress ----------------------------------------------------------------------
+
+def cycles():
+    """Reference cycles through every object field a script can set."""
+    v = quorvel.ZelVar(0)
+    v[0] = v
+    w = quorvel.ZelVar(1)
+    w[2, 3] = [w]
+    spr = quorvel.ZelSprite()
+    spr.subimages = [spr]
+    spr.scalecache = {"k": spr}
+    spr.name = (spr,)
+    bg = quorvel.BackgroundData()
+    bg.name = bg
+    bg.scaled_data_cache = {0: bg}
+    return [v, w, spr, bg]
+
+
+def count(types):
+    return sum(type(o) in types for o in gc.get_objects())
+
+
+@pytest.mark.parametrize("rounds", [3000])
+def test_cycles_are_collected_under_collector_stress(rounds):
+    types = {quorvel.ZelVar, quorvel.ZelSprite, quorvel.BackgroundData}
+    gc.collect()
+    before = count(types)
+    threshold = gc.get_threshold()
+    gc.set_threshold(1)
+    try:
+        for _ in range(rounds):
+            objects = cycles()
+            del objects
+    finally:
+        gc.set_threshold(*threshold)
+    gc.collect()
+    assert count(types) - before < 10
