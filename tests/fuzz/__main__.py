@@ -248,7 +248,7 @@ def main(argv=None):
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--out")
     parser.add_argument("--hang", type=float, default=60.0, help="seconds without progress")
-    parser.add_argument("--rss-mb", type=int, default=2048)
+    parser.add_argument("--rss-mb", type=int, default=1024)
     parser.add_argument("--max-restarts", type=int, default=200)
     parser.add_argument("--limit", type=int, default=40, help="kinds of finding shown")
     parser.add_argument("--progress", type=float, default=30.0, help="seconds between progress lines")

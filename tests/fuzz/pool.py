@@ -99,11 +99,15 @@ def simd_levels():
 GUARDS = []
 # The sprite that hostile "sprite" actions mutate: the last one built.
 TARGET = [None]
+# The particle list and type that the "plist", "pshape" and "pcache" actions act on.
+PLIST = [None]
+PTYPE = [None]
+STDERR = sys.stderr
 
 
 def begin_call():
     GUARDS.clear()
-    TARGET[0] = None
+    TARGET[0] = PLIST[0] = PTYPE[0] = None
 
 
 def ensure_display():
@@ -226,6 +230,15 @@ def _act(action):
         pygame.display.quit()
     elif action == "gc":
         gc.collect()
+    elif action == "plist":
+        if PLIST[0] is not None:
+            PLIST[0].clear()
+    elif action == "pshape":
+        if PTYPE[0] is not None:
+            quorvel.part_type_shape(PTYPE[0], surface(32, 3, 3, 5))
+    elif action == "pcache":
+        if PTYPE[0] is not None:
+            quorvel.CParticle_type_cache_clear(PTYPE[0])
 
 
 # The value each hook returns when its action is "wrong" (a value of the wrong kind).
@@ -371,6 +384,75 @@ def sprite(frames=(), cache="dict", frames_kind="list", action="none", xorigin=0
     return spr
 
 
+class DoomedSurface(pygame.Surface):
+    """A Surface whose finaliser performs an action (when the last reference goes)."""
+
+    action = "none"
+
+    def __del__(self):
+        _act(self.action)
+
+
+def doomed(bits, w, h, seed=0, action="none"):
+    s = DoomedSurface((w, h), 0, bits)
+    _fill(s, seed)
+    s.action = action
+    return s
+
+
+class NoisyStream:
+    """A sys.stderr whose write() performs an action: the module's messages run it."""
+
+    def __init__(self, action):
+        self.action = action
+
+    def write(self, text):
+        _act(self.action)
+        return len(text)
+
+    def flush(self):
+        pass
+
+
+def noisy(action):
+    """Makes sys.stderr a NoisyStream (restored after the call)."""
+    sys.stderr = NoisyStream(action)
+
+
+def system(n=3, life=(1, 3), shape=None, sprite=None, counter=False, extra=(), setters=(),
+           keep_type=False):
+    """A particle list: `n` particles of a new type of the given life, shape, sprite and
+    other settings (("size", (1, 2, 0, 0)), ...), then the `extra` items. Only the particles
+    hold the type unless `keep_type` (then the target of "pshape" and "pcache"); the list is
+    the target of "plist"."""
+    t = quorvel.part_type_create()
+    quorvel.part_type_life(t, *life)
+    if shape is not None:
+        quorvel.part_type_shape(t, shape)
+    if sprite is not None:
+        quorvel.part_type_sprite(t, sprite, 0, 0, 0)
+    for name, args in setters:
+        getattr(quorvel, "part_type_" + name)(t, *args)
+    particles = []
+    quorvel.particles_burst(t, 10.0, 8.0, n, particles, quorvel.Beancounter() if counter else None)
+    particles.extend(extra)
+    PLIST[0] = particles
+    if keep_type:
+        PTYPE[0] = t
+    return particles
+
+
+def steps(particles, k, render=False, dx=0, dy=0):
+    """`k` steps of a particle list, drawn with `render`; the last count alive."""
+    alive = None
+    for _ in range(k):
+        if render:
+            alive = quorvel.particles_step_and_render(particles, dx, dy)
+        else:
+            alive = quorvel.particles_step(particles)
+    return alive
+
+
 def listed(record, kind):
     """`record`, entered into zel6.game.<kind> (the list is restored after the call)."""
     getattr(zel6.game, kind).append(record)
@@ -395,6 +477,7 @@ BITS = [8, 16, 24, 32, 32, 32]
 HOOKS_OF_HOSTILE = ["int", "index", "float", "len", "hash", "eq", "copy", "bool", "iter",
                     "getitem", "getattr", "del"]
 ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none"]
+PARTICLE_ACTIONS = ["plist", "pshape", "pcache", "quit", "display", "mode", "gc", "raise", "none"]
 
 
 def int_text(value):
@@ -548,6 +631,39 @@ class Gen:
                             "quorvel.RoomTileData()", "quorvel.Floatlist8()",
                             "quorvel.Beancounter()", "object()", "{}", "pygame.Rect(1, 2, 3, 4)",
                             "quorvel", "quorvel.ZelVar", "print"])
+
+
+def instances(n, *extra):
+    """An InstanceList of `n` new host instances, then `extra` items put in as a list's."""
+    il = quorvel.InstanceList()
+    for _ in range(n):
+        il.append(zelapi.ObjectInstance())
+    for item in extra:
+        list.append(il, item)
+    return il
+
+
+def room():
+    """A ZelRoom holding a few instances in its lists."""
+    r = quorvel.ZelRoom()
+    il = instances(2)
+    r.instances = il
+    r.drawn_objects = list(il)
+    return r
+
+
+def altered(state, i, value):
+    """`state` (a sequence) with item i (modulo its length) replaced by `value`; the value of
+    a (name, value) pair."""
+    items = list(state)
+    if not items:
+        return [value]
+    i %= len(items)
+    if isinstance(items[i], tuple) and len(items[i]) == 2:
+        items[i] = (items[i][0], value)
+    else:
+        items[i] = value
+    return type(state)(items) if isinstance(state, (list, tuple)) else items
 
 
 def setstate(record, state):

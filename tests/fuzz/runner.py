@@ -147,8 +147,15 @@ def _set_level(name):
         pool.HOOKS._set_simd_level(name)
 
 
+INSTANCES = dict(pool.zelapi.instances)
+
+
 def reset():
     """Puts the process back as it was before the call."""
+    sys.stderr = pool.STDERR
+    if pool.zelapi.instances != INSTANCES:
+        pool.zelapi.instances.clear()
+        pool.zelapi.instances.update(INSTANCES)
     if gc.get_threshold() != GC_THRESHOLD:
         gc.collect()
         gc.set_threshold(*GC_THRESHOLD)

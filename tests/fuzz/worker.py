@@ -66,6 +66,8 @@ def main(argv=None):
     # The module's diagnostic lines are expected under fuzzing; sanitizer reports and fatal
     # errors still reach file descriptor 2.
     sys.stderr = sys.stdout = open(os.devnull, "w")
+    from fuzz import pool
+    pool.STDERR = sys.stderr
     status = Status(args.status)
     names = list(runner.FAMILIES)
     counts = list(status.read()[2])

@@ -74,7 +74,7 @@ ARG_KINDS = {
     "target": lambda g: g.target(),
     "surface": lambda g: g.surface(),
     "int": lambda g: g.int(),
-    "coord": lambda g: g.small_int(-10, 40) if g.chance(0.8) else g.int(),
+    "coord": lambda g: repr(g.r.randint(-10, 40)) if g.chance(0.93) else g.int(),
     "color": lambda g: repr(g.r.randrange(2**24)) if g.chance(0.8) else g.int(),
     "alpha": lambda g: repr(g.r.randint(0, 256)) if g.chance(0.8) else g.int(),
     "falpha": lambda g: repr(round(g.r.uniform(0.0, 1.0), 3)) if g.chance(0.8) else g.float(),

@@ -13,11 +13,20 @@ def key(gen):
     return gen.any()
 
 
+def dimension(gen):
+    """A size a script could ask for, or one that must be refused; not the ones in between,
+    which ask, rightly, for an image of gigabytes."""
+    if gen.chance(0.85):
+        return repr(gen.r.randint(-6, 60)) if gen.chance(0.9) else repr(gen.r.randint(60, 600))
+    return gen.choice(["2**31 - 1", "-2**31", "2**31", "2**63", "-2**63 - 1", "2**64", "0.5",
+                       "float('nan')", "'3'", "None", gen.hostile()])
+
+
 @family("scalecache", covers=["sprite_scalecache_add"], weight=1.5)
 def scalecache(gen):
     spr = gen.sprite() if gen.chance(0.9) else gen.any()
     subimg = gen.choice(["0", "1", "-1", "2"]) if gen.chance(0.85) else gen.int()
-    size = [gen.small_int(-6, 30), gen.small_int(-6, 30)]
+    size = [dimension(gen), dimension(gen)]
     clockwise = gen.choice(["0", "0", "90", "45", "-30", "180"]) if gen.chance(0.9) else gen.int()
     rest, _ = arguments(gen, ["any", "color", "alpha", "flag"], bad=0.05)
     setup = []

@@ -50,8 +50,11 @@ def state(gen, type_name):
         items = [gen.small_float() if gen.chance(0.8) else gen.any() for _ in range(8)]
     elif type_name == "Beancounter":
         items = ints(gen, 1)
-    else:  # ZelVar: whatever its own reduction gives, or items from the pool
-        return f"{value(gen, 'ZelVar')}.__reduce__()[2]" if gen.chance(0.5) else gen.seq()
+    else:  # whatever the type's own reduction gives, altered, or items from the pool
+        if gen.chance(0.3):
+            return gen.seq()
+        own = f"{value(gen, type_name)}.__reduce__()[2]"
+        return f"altered({own}, {gen.r.randrange(64)}, {gen.any()})" if gen.chance(0.5) else own
     if gen.chance(0.1):
         items = items[:-1] if gen.chance(0.5) else items + [gen.any()]
     elif gen.chance(0.1):
@@ -75,12 +78,17 @@ def value(gen, type_name):
         return f"setstate({t}(), {state(gen, type_name)})"
     if type_name in LISTS and roll < 0.8:
         return f"listed({t}(), {LISTS[type_name]!r})"
+    if type_name == "InstanceList" and roll < 0.8:
+        return f"instances({gen.r.randint(0, 4)}, {', '.join(gen.any() for _ in range(gen.r.randint(0, 2)))})"
+    if type_name == "ZelRoom" and roll < 0.8:
+        return "room()"
     if type_name in ("Floatlist8", "Beancounter") and roll < 0.8:
         return f"{t}({', '.join(gen.any() for _ in range(gen.r.randint(0, 9)))})"
     return f"{t}()"
 
 
-TYPES = ["ZelVar", "ZelSprite", "BackgroundData", "RoomTileData", "Floatlist8", "Beancounter"]
+TYPES = ["ZelVar", "ZelSprite", "BackgroundData", "RoomTileData", "Floatlist8", "Beancounter",
+         "InstanceList", "ZelRoom"]
 
 
 def operation(gen, type_name):
@@ -119,6 +127,10 @@ def operation(gen, type_name):
         return Call(f"delattr({a}, {name!r})")
     if roll < 0.8:
         args = ", ".join(gen.any() for _ in range(gen.r.randint(0, 3)))
+        methods = [n for n in dir(getattr(quorvel, type_name))
+                   if not n.startswith("__") and callable(getattr(getattr(quorvel, type_name), n))]
+        if methods and gen.chance(0.7):
+            return Call(f"({a}).{gen.choice(methods)}({args})")
         return Call(f"({a})({args})")
     if roll < 0.92:
         return Call(gen.choice(PICKLING).format(a, p=gen.r.randint(0, 5)))
