@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from conftest import ROOT, HARNESS_PATHS
+from conftest import HARNESS_PATHS, ROOT, run_python
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 
@@ -60,13 +60,24 @@ def test_simd_levels_must_agree():
     assert kinds(differs, simd=True) == ["simd"]
 
 
-def test_the_state_is_restored_after_a_call():
-    import pygame
-    from fuzz import pool
-    kinds("hostile(0, 'int', 'quit').__int__()")
-    assert pygame.display.get_init() and pool.quorvel._state()["screen"] is pool.SCREEN
-    kinds("quorvel.set_SDL_screen(surface(32, 3, 3))")
-    assert pool.quorvel._state()["screen"] is pool.SCREEN
+RESTORED = """
+import sys
+sys.path.insert(0, TESTS)
+import pygame
+from fuzz import pool, runner
+from fuzz.families import Call
+for expr in ["hostile(0, 'int', 'quit').__int__()", "quorvel.set_SDL_screen(surface(32, 3, 3))",
+             "pygame.display.set_mode((5, 3))", "noisy('raise')"]:
+    runner.check(Call(expr), 0, 0)
+    print(pygame.display.get_surface().get_size(), pool.quorvel._state()["screen"] is pool.SCREEN,
+          sys.stderr is pool.STDERR)
+"""
+
+
+def test_the_process_is_restored_after_a_call():
+    result = run_python(RESTORED.replace("TESTS", repr(os.path.join(ROOT, "tests"))))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["(64, 48) True True"] * 4
 
 
 def test_a_crashed_worker_is_reported_and_the_run_goes_on(tmp_path, monkeypatch):

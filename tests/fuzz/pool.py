@@ -42,10 +42,15 @@ def _open_display():
     return pygame.display.set_mode(SCREEN_SIZE, 0, 32)
 
 
-# A display Surface whose display was closed: its SDL surface is gone.
-DEAD = _open_display()
-pygame.display.quit()
-SCREEN = _open_display()
+if pygame.display.get_init() and pygame.display.get_surface() is not None:
+    # A harness's display (the test suite's), kept open.
+    SCREEN = pygame.display.get_surface()
+    DEAD = None
+else:
+    # A display Surface whose display was closed: its SDL surface is gone.
+    DEAD = _open_display()
+    pygame.display.quit()
+    SCREEN = _open_display()
 
 import quorvel  # noqa: E402
 
@@ -111,15 +116,16 @@ def begin_call():
 
 
 def ensure_display():
-    """The display open at its usual size and registered with quorvel again."""
+    """The display open (at its usual size if it had to change) and registered with quorvel
+    again."""
     global SCREEN
-    if not pygame.display.get_init() or pygame.display.get_surface() is not SCREEN:
-        if not pygame.display.get_init() or pygame.display.get_surface() is None:
-            SCREEN = _open_display()
-        else:
-            SCREEN = pygame.display.get_surface()
-            if SCREEN.get_size() != SCREEN_SIZE or SCREEN.get_bitsize() != 32:
-                SCREEN = pygame.display.set_mode(SCREEN_SIZE, 0, 32)
+    if not pygame.display.get_init() or pygame.display.get_surface() is None:
+        SCREEN = _open_display()
+    else:
+        size = SCREEN.get_size() if DEAD is None else SCREEN_SIZE  # a harness's display keeps its own
+        SCREEN = pygame.display.get_surface()
+        if SCREEN.get_size() != size or SCREEN.get_bitsize() != 32:
+            SCREEN = pygame.display.set_mode(size, 0, 32)
     zelapi.boot(SCREEN)
 
 

@@ -181,13 +181,19 @@ def _unraisable(info):
     UNRAISABLE.append(info.exc_value)
 
 
-sys.unraisablehook = _unraisable
-
-
 def check(call, seed, index):
     """Runs `call` (at every SIMD level when it is pure) and returns its findings."""
     findings = []
     UNRAISABLE.clear()
+    saved_hook, sys.unraisablehook = sys.unraisablehook, _unraisable
+    try:
+        _check(call, seed, index, findings)
+    finally:
+        sys.unraisablehook = saved_hook
+    return findings
+
+
+def _check(call, seed, index, findings):
     levels = SIMD_LEVELS if call.simd and len(SIMD_LEVELS) > 1 else [None]
     outcomes = []
     for level in levels:
@@ -216,4 +222,3 @@ def check(call, seed, index):
         if judge_error(e) and isinstance(e, SystemError):
             findings.append(Finding("SystemError", call, seed, index, f"unraisable: {e}"))
     UNRAISABLE.clear()
-    return findings
