@@ -8,6 +8,7 @@ ZelVar cells and record fields with the collector running at every allocation, a
 the cycles to be collected."""
 import ctypes
 import gc
+import os
 import operator
 import pickle
 import resource
@@ -26,6 +27,9 @@ CALLS = 20_000
 # 4 x 4 surface some 200 bytes of C memory per call.
 MAX_OBJECTS = CALLS // 20
 MAX_RSS = CALLS * 200 // 4
+# The sanitizer runtime holds freed memory back for a while, so resident memory grows
+# under it whatever the module does.
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 # Tracing slows every allocation: only the last calls run traced.
 TRACED_CALLS = 2_000
 MAX_TRACED = TRACED_CALLS * 16 // 4
@@ -61,7 +65,7 @@ def assert_no_growth(call):
     assert grown < MAX_OBJECTS, f"{grown} more gc-tracked objects"
     assert traced < MAX_TRACED, f"{traced} more bytes traced"
     memory = rss() - memory
-    assert memory < MAX_RSS, f"{memory} more resident bytes"
+    assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes"
 
 
 @pytest.fixture(scope="module")
@@ -169,6 +173,8 @@ def test_the_loops_see_a_leak_of_one_object_per_call():
     with pytest.raises(AssertionError, match="bytes traced"):
         assert_no_growth(lambda: kept.append(1.5 * len(kept)))
     kept.clear()
+    if SANITIZED:
+        return
     libc = ctypes.CDLL(None)
     libc.malloc.restype = ctypes.c_void_p
 
