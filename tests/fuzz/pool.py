@@ -113,6 +113,7 @@ STDERR = sys.stderr
 def begin_call():
     GUARDS.clear()
     TARGET[0] = PLIST[0] = PTYPE[0] = None
+    REENTERED[0] = 0
 
 
 def ensure_display():
@@ -637,6 +638,65 @@ class Gen:
                             "quorvel.RoomTileData()", "quorvel.Floatlist8()",
                             "quorvel.Beancounter()", "object()", "{}", "pygame.Rect(1, 2, 3, 4)",
                             "quorvel", "quorvel.ZelVar", "print"])
+
+
+def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
+               sprites=0, following=False):
+    """The current room: a host Room or a ZelRoom of w x h, with the given views ((view,
+    port) rectangles), an instance per entry of `draws` (the source texts of its draw
+    actions), `sprites` instances drawn by default, particle systems whose py_RealDraw runs
+    the texts of `systems`, then the `extra` items in its drawing list."""
+    if kind == "plain":
+        r = zel6.Room("rm", w, h)
+    else:
+        r = zel6.init_room(quorvel.ZelRoom(), "rm", w, h, eight=quorvel.Floatlist8)
+    r.draw_bgcolor = 0
+    zel6.game.rooms.append(r)
+    zelapi.room = r
+    # for draw code (zelapi's namespace is restored after the call)
+    zelapi.quorvel, zelapi.reenter = quorvel, reenter
+    for v, (view, port) in enumerate(views):
+        zel6.set_view(r, v, view, port, follow=0 if following and v == 0 else -1)
+    for n, code in enumerate(draws):
+        obj = zel6.ObjectDefinition(f"obj{n}", draw=code)
+        inst = zelapi.ObjectInstance(3 * n, 2 * n, None, n, obj=obj)
+        zel6.Room_AddInstance(r, inst)
+        r.drawn_objects.append(inst)
+    for n in range(sprites):
+        spr = quorvel.ZelSprite()
+        spr.name = "spr"
+        spr.subimages = [surface(32, 4, 4, n, alpha=True)]
+        spr.w = spr.h = 4
+        zel6.game.sprites.append(spr)
+        inst = zelapi.ObjectInstance(5 * n, 4, spr, 0, obj=zel6.ObjectDefinition("sobj"))
+        zel6.Room_AddInstance(r, inst)
+        r.drawn_objects.append(inst)
+    for code in systems:
+        ps = HostileSystem()
+        ps.code = code
+        r.drawn_objects.append(ps)
+    r.drawn_objects.extend(extra)
+    return r
+
+
+REENTERED = [0]
+
+
+def reenter(limit):
+    """Draw code drawing the current room again, `limit` times in all during a call (an
+    unbounded re-entry from two instances would take 2**depth frames)."""
+    if REENTERED[0] < limit:
+        REENTERED[0] += 1
+        quorvel.Room_Draw(zelapi.room, pygame.display.get_surface())
+
+
+class HostileSystem(zelapi.py_ParticleSystem):
+    """A particle system whose drawing runs a text in zelapi's namespace."""
+
+    code = ""
+
+    def py_RealDraw(self):
+        exec(self.code, vars(zelapi))
 
 
 def instances(n, *extra):

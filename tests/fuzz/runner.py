@@ -66,7 +66,7 @@ def execute(call):
         for statement in call.setup:
             exec(compile(statement, "<fuzz>", "exec"), ns)
         eval(compile(call.expr, "<fuzz>", "eval"), ns)
-    except (KeyboardInterrupt, SystemExit):
+    except KeyboardInterrupt:
         raise
     except BaseException as e:  # noqa: B902  (every outcome is judged below)
         error = e
@@ -96,6 +96,8 @@ def _raised_by_python_code(error):
     if tb is None:
         return False
     code = tb.tb_frame.f_code
+    if code.co_filename.startswith("<draw") or code.co_qualname == "HostileSystem.py_RealDraw":
+        return True  # a room's draw code
     if os.path.dirname(os.path.abspath(code.co_filename)) == HOST_DIR:
         return True
     return code.co_filename == pool.__file__ and code.co_qualname.startswith(
@@ -148,11 +150,20 @@ def _set_level(name):
 
 
 INSTANCES = dict(pool.zelapi.instances)
+DRAW_PROPS = (pool.zelapi.py_draw_props.color, pool.zelapi.py_draw_props.alpha)
 
 
 def reset():
     """Puts the process back as it was before the call."""
     sys.stderr = pool.STDERR
+    zelapi = pool.zelapi
+    if zelapi.py_self_stack:
+        zelapi.py_self_stack.clear()
+    props = zelapi.py_draw_props
+    if (props.color, props.alpha) != DRAW_PROPS:
+        props.color, props.alpha = DRAW_PROPS
+    if hasattr(pool.quorvel, "_set_frame_clock"):
+        pool.quorvel._set_frame_clock(None)
     if pool.zelapi.instances != INSTANCES:
         pool.zelapi.instances.clear()
         pool.zelapi.instances.update(INSTANCES)

@@ -19,13 +19,14 @@ SETTERS = {
     "color3": ["color", "color", "color"],
     "blend": ["flag"],
 }
+SEED_FUNCTION = "random_seed" if hasattr(quorvel, "random_seed") else "_srand48"
 PARTICLE_FUNCTIONS = ["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_and_render",
                       "CParticle_attach_beancounter", "_particle_fields"]
 TYPE_FUNCTIONS = ["CParticle_type_cache_clear", "_part_type_fields", "_part_type_cache",
                   "CParticle_new", "CParticle_new_size_color", "part_type_shape",
                   "part_type_sprite"]
 COVERS = (["part_type_create", "particles_burst", "particles_step", "particles_step_and_render",
-           "_srand48"] + [f"part_type_{n}" for n in SETTERS] + PARTICLE_FUNCTIONS + TYPE_FUNCTIONS)
+           SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS] + PARTICLE_FUNCTIONS + TYPE_FUNCTIONS)
 
 
 def shape(gen):
@@ -122,7 +123,7 @@ def particle_systems(gen):
         extra = {"CParticle_dec_ttl_and_render": f", {dxdy}",
                  "CParticle_attach_beancounter": f", {gen.choice(['quorvel.Beancounter()', gen.any()])}"}.get(name, "")
         return Call(f"quorvel.{name}({particle(gen)}{extra})", setup)
-    name = gen.choice(TYPE_FUNCTIONS + ["part_type_create", "_srand48"])
+    name = gen.choice(TYPE_FUNCTIONS + ["part_type_create", SEED_FUNCTION])
     extra = {"CParticle_new": f", {gen.small_float()}, {gen.small_float()}",
              "CParticle_new_size_color": f", {gen.small_float()}, {gen.small_float()}, {gen.small_float()}, "
                                          f"{gen.r.randrange(2**24)}",
@@ -131,6 +132,6 @@ def particle_systems(gen):
                                  f"{gen.small_float()}, {gen.small_float()}"}.get(name, "")
     if name == "part_type_create":
         return Call(f"quorvel.part_type_create({', '.join(gen.any() for _ in range(gen.r.randint(0, 2)))})", setup)
-    if name == "_srand48":
-        return Call(f"quorvel._srand48({gen.int()})", setup)
+    if name == SEED_FUNCTION:
+        return Call(f"quorvel.{SEED_FUNCTION}({gen.choice([gen.int(), gen.any()])})", setup)
     return Call(f"quorvel.{name}({handle(gen)}{extra})", setup)

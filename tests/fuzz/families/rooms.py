@@ -1,0 +1,114 @@
+"""Room drawing: rooms with and without views, whose draw code raises, returns, mutates the
+drawing list mid-frame, deletes its own instance, draws again through Room_Draw, replaces or
+closes the display; particle systems in the drawing list doing the same; draw_rectangle
+through the current view; and the room phases."""
+import quorvel
+from fuzz.families import Call, arguments, family
+
+DRAW_CODE = [
+    "pass",
+    "raise ValueError('draw')",
+    "raise SystemExit",
+    "room.drawn_objects.clear()",
+    "room.drawn_objects.append(self)",
+    "room.drawn_objects[:] = [5, None, self]",
+    "room.drawn_objects.remove(self)",
+    "room.drawn_objects = []",
+    "room.drawn_objects = 3",
+    "del instances[self.id]",
+    "room.instances.clear()",
+    "self.__dict__.clear()",
+    "del self.object_index",
+    "reenter(3)",
+    "reenter(100)",
+    "pygame.display.quit()",
+    "quorvel.set_SDL_screen(pygame.Surface((3, 2), 0, 32))",
+    "pygame.display.set_icon(pygame.Surface((1, 1))); pygame.display.set_mode((5, 3))",
+    "globals()['self'] = 7",
+    "py_self_stack.clear()",
+    "py_self_stack.append(None)",
+    "globals()['room'] = None",
+    "draw_rectangle(0, 0, 9, 9)",
+    "quorvel.draw_rectangle(-2**31, 0, 2**31 - 1, 5, 1)",
+    "quorvel.fill_translucent(pygame.display.get_surface(), 0, 0, 99, 99, 7, 100)",
+    "py_draw_props.alpha = float('nan')",
+    "py_draw_props.color = 'red'",
+    "self.x = float('nan')",
+    "self.image_index = 2**70",
+    "import gc; gc.collect()",
+    "room.view_visible = None",
+    "room.view_xview[0] = 1e300",
+]
+
+
+FAR = ["2**31", "-2**31 - 1", "2**63", "-2**63", "2**64", "float('nan')", "float('inf')",
+       "float('-inf')", "1e300", "-1e300", "2147483648.0", "0.5", "-0.0", "-1", "'3'", "None"]
+
+
+def rect(gen, far_size=True):
+    """A view or port rectangle (x, y, w, h): small values, or far ones that must be refused
+    or cut. A port keeps a small size: a far one scales the view's sprites past gigabytes
+    before the port is refused (drawing goes on after a failure)."""
+    values = []
+    for i in range(4):
+        if gen.chance(0.3) and (far_size or i < 2):
+            values.append(gen.choice(FAR))
+        else:
+            values.append(repr(gen.r.randint(-8, 60)))
+    return f"({', '.join(values)})"
+
+
+def room(gen):
+    parts = [repr(gen.choice(["plain", "zelroom"]))]
+    if gen.chance(0.6):
+        parts.append(f"views=[{', '.join(f'({rect(gen)}, {rect(gen, False)})' for _ in range(gen.r.randint(1, 3)))}]")
+    draws = [[gen.choice(DRAW_CODE) for _ in range(gen.choice([1, 1, 2]))]
+             for _ in range(gen.choice([0, 1, 2, 3]))]
+    if draws:
+        parts.append(f"draws={draws!r}")
+    if gen.chance(0.3):
+        parts.append(f"systems={[gen.choice(DRAW_CODE) for _ in range(gen.r.randint(1, 2))]!r}")
+    if gen.chance(0.3):
+        parts.append(f"sprites={gen.r.randint(1, 2)}")
+    if gen.chance(0.15):
+        parts.append(f"extra=[{gen.any()}]")
+    if gen.chance(0.1):
+        parts.append("following=True")
+    w, h = (gen.r.randint(1, 80), gen.r.randint(1, 60)) if gen.chance(0.9) else gen.size()
+    parts.append(f"w={w}, h={h}")
+    return f"frame_room({', '.join(parts)})"
+
+
+@family("rooms", covers=["Room_Draw", "draw_rectangle", "_set_frame_clock", "_color_as_int"],
+        weight=2.0, when=hasattr(quorvel, "Room_Draw"))
+def rooms(gen):
+    w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
+    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"]
+    if gen.chance(0.1):
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc'])!r})")
+    if gen.chance(0.1):
+        setup.append(f"noisy({gen.choice(['quit', 'display', 'raise', 'gc', 'none'])!r})")
+    roll = gen.r.random()
+    if roll < 0.7:
+        target = gen.choice(["display()", gen.target(), gen.target()])
+        if gen.chance(0.1):
+            setup.append(f"quorvel._set_frame_clock({gen.choice(['0', '1', '2**40', 'None', gen.any()])})")
+        if gen.chance(0.05):
+            return Call(f"quorvel.Room_Draw({gen.any()}, {target})", setup)
+        return Call(f"quorvel.Room_Draw({room(gen)}, {target})", setup)
+    if roll < 0.85:
+        setup.append(f"r = {room(gen)}")
+        args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
+        return Call(f"quorvel.draw_rectangle({args})", setup)
+    if roll < 0.92:
+        return Call(f"quorvel._color_as_int({gen.any()})", setup)
+    return Call(f"quorvel._set_frame_clock({gen.any()})", setup)
+
+
+@family("room_phases", covers=[], weight=0.5, when=hasattr(quorvel, "ZelRoom"))
+def room_phases(gen):
+    phase = gen.choice(["StepAlarms", "MoveInstances", "HandleCollisions", "StepEvents",
+                        "RenderBackground", "Leave", "Compile", "Create", "InitializeBackgrounds",
+                        "ResortDrawnObjects"])
+    r = room(gen).replace("frame_room('plain'", "frame_room('zelroom'")
+    return Call(f"{r}.{phase}()")
