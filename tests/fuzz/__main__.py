@@ -216,7 +216,7 @@ def print_findings(findings, limit):
         if shown >= limit:
             print(f"... and {len(groups) - limit} more kinds of finding")
             break
-        f = items[0]
+        f = min(items, key=lambda item: (item["seed"], item["index"]))
         print(f"\nFINDING [{f['kind']}] x{len(items)} in {f['family']}: seed {f['seed']} call {f['index']}")
         code = shlex.quote(f"from fuzz.pool import *; {f['source']}")
         print(f"  PYTHONPATH=tests:{BUILD}:host python3 -c {code}")
