@@ -9,8 +9,6 @@ namespace every generated call is evaluated in: value constructors (`surface`, `
 import copy  # noqa: F401  (used by generated calls)
 import operator  # noqa: F401
 import gc
-import glob
-import importlib
 import os
 import pickle  # noqa: F401  (used by generated calls)
 import random
@@ -58,24 +56,13 @@ zelapi.boot(SCREEN)
 
 
 def _find_hooks():
-    """The module holding the SIMD level switch: quorvel itself, or a test-only extension
-    built next to it."""
-    if hasattr(quorvel, "_set_simd_level"):
-        return quorvel
-    for path in sorted(glob.glob(os.path.join(BUILD, "**", "*.so"), recursive=True)):
-        name = os.path.basename(path).split(".")[0]
-        if name == "__init__" or "test" not in path and "hook" not in name:
-            continue
-        directory = os.path.dirname(path)
-        if directory not in sys.path:
-            sys.path.append(directory)
-        try:
-            module = importlib.import_module(name)
-        except ImportError:
-            continue
-        if hasattr(module, "_set_simd_level"):
-            return module
-    return None
+    """The test-only extension built beside quorvel: the SIMD level switch and the pixel
+    hooks. None where it is not built."""
+    try:
+        import quorvel_testhooks
+    except ImportError:
+        return None
+    return quorvel_testhooks
 
 
 HOOKS = _find_hooks()
@@ -90,11 +77,11 @@ def simd_levels():
     levels = []
     for name in ("scalar", "sse2", "avx2"):
         try:
-            HOOKS._set_simd_level(name)
+            HOOKS.set_simd_level(name)
         except ValueError:
             continue
         levels.append(name)
-    HOOKS._set_simd_level(saved)
+    HOOKS.set_simd_level(saved)
     return levels
 
 
@@ -637,7 +624,7 @@ class Gen:
         return self.choice(["quorvel.ZelSprite()", "quorvel.BackgroundData()",
                             "quorvel.RoomTileData()", "quorvel.Floatlist8()",
                             "quorvel.Beancounter()", "object()", "{}", "pygame.Rect(1, 2, 3, 4)",
-                            "quorvel", "quorvel.ZelVar", "print"])
+                            "quorvel", "quorvel.ZelVar", "print", CAPSULE])
 
 
 def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
@@ -736,6 +723,10 @@ def setstate(record, state):
     """`record` after record.__setstate__(state), as unpickling does it."""
     record.__setstate__(state)
     return record
+
+
+# A capsule of another kind than the particle handles, where the module has one.
+CAPSULE = "quorvel._kernel_dispatch" if hasattr(quorvel, "_kernel_dispatch") else "object()"
 
 
 def zv(value, key, item):

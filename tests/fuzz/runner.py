@@ -146,7 +146,7 @@ def _outcome(error, guards):
 
 def _set_level(name):
     if pool.HOOKS is not None:
-        pool.HOOKS._set_simd_level(name)
+        pool.HOOKS.set_simd_level(name)
 
 
 INSTANCES = dict(pool.zelapi.instances)

@@ -4,7 +4,7 @@ to sys.stderr clears the list being stepped, replaces the type's shape, clears i
 frees the type or its counter, or closes or replaces the display."""
 import quorvel
 from fuzz.families import Call, arguments, family
-from fuzz.pool import HOOKS_OF_HOSTILE, PARTICLE_ACTIONS
+from fuzz.pool import CAPSULE, HOOKS_OF_HOSTILE, PARTICLE_ACTIONS
 
 SETTERS = {
     "size": ["scale"] * 4,
@@ -25,7 +25,7 @@ PARTICLE_FUNCTIONS = ["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_
 TYPE_FUNCTIONS = ["CParticle_type_cache_clear", "_part_type_fields", "_part_type_cache",
                   "CParticle_new", "CParticle_new_size_color", "part_type_shape",
                   "part_type_sprite"]
-COVERS = (["part_type_create", "particles_burst", "particles_step", "particles_step_and_render",
+COVERS = (["_kernel_dispatch", "part_type_create", "particles_burst", "particles_step", "particles_step_and_render",
            SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS] + PARTICLE_FUNCTIONS + TYPE_FUNCTIONS)
 
 
@@ -75,6 +75,8 @@ def handle(gen):
         return "quorvel.ZelVar(quorvel.part_type_create())"
     if roll < 0.9:
         return f"{system(gen)}[0]" if gen.chance(0.5) else "quorvel.CParticle_new(quorvel.part_type_create(), 0, 0)"
+    if roll < 0.93:
+        return CAPSULE  # a capsule of another kind
     return gen.any()
 
 

@@ -41,32 +41,30 @@ def rectangle_color(gen):
     return Call(f"quorvel.fast_draw_rectangle_color({args})", setup=setup, simd=pure)
 
 
-# The private pixel hooks, wherever they are built.
+# The test-only pixel hooks, where they are built.
 HOOK_FUNCTIONS = {
-    "_tint_surface": ["target", "color"],
-    "_translucentify": ["target", "alpha"],
-    "_satusub": ["target", "int"],
-    "_flagged_blit": ["surface", "coord", "coord", "flag"],
+    "tint_surface": ["target", "color"],
+    "translucentify": ["target", "alpha"],
+    "satusub": ["target", "int"],
+    "flagged_blit": ["surface", "coord", "coord", "flag"],
 }
 
 
-@family("pixel_hooks", covers=list(HOOK_FUNCTIONS) + ["_bench_kernel", "_set_simd_level"],
-        weight=0.5, when=HOOKS is not None)
+@family("pixel_hooks", weight=0.5, when=HOOKS is not None)
 def pixel_hooks(gen):
-    module = "quorvel" if HOOKS.__name__ == "quorvel" else "HOOKS"
     roll = gen.r.random()
     if roll < 0.1:
         kernel = gen.choice(["'blend'", "'tint'", "'add'", "'translucentify'", "'fill'",
                              "'memcpy'", "'gfx_add'", "'gfx_subuint'", gen.text()])
         level = gen.choice(["'scalar'", "'sse2'", "'avx2'", gen.text()])
         repeats = gen.choice(["1", "2", "0", "-1", gen.any()])
-        return Call(f"{module}._bench_kernel({kernel}, {level}, {gen.target()}, {repeats})")
+        return Call(f"HOOKS.bench_kernel({kernel}, {level}, {gen.target()}, {repeats})")
     if roll < 0.15:
-        return Call(f"{module}._set_simd_level({gen.choice([gen.text(), gen.any()])})")
+        return Call(f"HOOKS.set_simd_level({gen.choice([gen.text(), gen.any()])})")
     name = gen.choice(sorted(HOOK_FUNCTIONS))
     args, pure = arguments(gen, HOOK_FUNCTIONS[name])
     setup = []
-    if name == "_flagged_blit":
+    if name == "flagged_blit":
         w, h = gen.size()
         setup.append(f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))")
-    return Call(f"{module}.{name}({args})", setup=setup, simd=pure)
+    return Call(f"HOOKS.{name}({args})", setup=setup, simd=pure)
