@@ -95,8 +95,12 @@ bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, SDL_Surface *screen,
         return false;
     const bool unexpected = blend != 0 && !px::blend_mode_flatten(blend);
     if (y + img->h > 0) {
-        SDL_Rect r{int(x), int(y), img->w, img->h};
-        flagged_blit(img, screen, &r, unexpected ? 0 : blend);
+        if (blend != 0 && !unexpected) { // flagged_blit's additive path, without the rectangle
+            additive_blit_at(img, screen, x, y);
+        } else {
+            SDL_Rect r{int(x), int(y), img->w, img->h};
+            flagged_blit(img, screen, &r, 0);
+        }
     }
     if (unexpected)
         PySys_WriteStdout("Error: Unexpected additive blend mode %d\n", blend);

@@ -70,11 +70,9 @@ bool rows_inside(const SDL_Surface *s, int64_t start, int64_t rows, int64_t widt
 
 void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
               int width) {
-    const Kernels &k = kernels();
-    const uint8_t *s = static_cast<const uint8_t *>(src->pixels) + srcstart;
-    uint8_t *d = static_cast<uint8_t *>(dst->pixels) + dststart;
-    for (int i = 0; i < height; ++i, s += src->pitch, d += dst->pitch)
-        k.add_sat(d, s, size_t(width));
+    kernels().add_sat_rows(static_cast<uint8_t *>(dst->pixels) + dststart, size_t(dst->pitch),
+                           static_cast<const uint8_t *>(src->pixels) + srcstart, size_t(src->pitch),
+                           size_t(height), size_t(width));
 }
 
 } // namespace
@@ -106,18 +104,32 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
         add_rows(src, dst, srcstart, dststart, height, width);
 }
 
+void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) {
+    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(y + src->h, dst->h);
+    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + src->w, dst->w);
+    if (bottom <= top || right <= left)
+        return;
+    // Byte-wise addition needs the same 4-byte layout on both sides, and rows at least as
+    // long as their pixels; then the clipped rows lie inside both buffers.
+    if (src->format->BytesPerPixel != 4 || dst->format->BytesPerPixel != 4 ||
+        src->pitch < 4 * src->w || dst->pitch < 4 * dst->w)
+        return;
+    PixelAccess src_access(src), dst_access(dst);
+    if (!src_access.ok() || !dst_access.ok())
+        return;
+    kernels().add_sat_rows(
+        static_cast<uint8_t *>(dst->pixels) + top * dst->pitch + 4 * left, size_t(dst->pitch),
+        static_cast<const uint8_t *>(src->pixels) + (top - y) * src->pitch + 4 * (left - x),
+        size_t(src->pitch), size_t(bottom - top), size_t(4 * (right - left)));
+}
+
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
     if (additive == 0) {
         upper_blit(src, screensurf, dst);
         return;
     }
     const int64_t x = dst->x, y = dst->y, W = screensurf->w, H = screensurf->h;
-    if (y >= H || x >= W)
-        return;
-    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(y + src->h, H);
-    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + src->w, W);
-    const int64_t width = 4 * (right - left);
-    if (width <= 0)
+    if (y >= H || x >= W || std::min<int64_t>(x + src->w, W) <= std::max<int64_t>(x, 0))
         return;
     if (!blend_mode_flatten(additive)) {
         char line[64];
@@ -126,15 +138,7 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
         upper_blit(src, screensurf, dst);
         return;
     }
-    if (bottom <= top)
-        return;
-    // Byte-wise addition needs the same 4-byte layout on both sides; anything else would
-    // read or write past a row.
-    if (src->format->BytesPerPixel != 4 || screensurf->format->BytesPerPixel != 4)
-        return;
-    const int64_t srcstart = (top - y) * src->pitch + 4 * (left - x);
-    const int64_t dststart = top * screensurf->pitch + 4 * left;
-    additive_blit(src, screensurf, int(srcstart), int(dststart), int(bottom - top), int(width));
+    additive_blit_at(src, screensurf, x, y);
 }
 
 bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {

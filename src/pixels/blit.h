@@ -19,6 +19,12 @@ void satusub(uint8_t *buf, int len, unsigned val);
 void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
                    int width);
 
+// Adds all of `src` into `dst` with its top-left corner at (x, y), clipped to `dst` (not to
+// its clip rectangle), each byte capped at 255: the additive path of flagged_blit, with
+// positions that may lie anywhere. Both surfaces must have 4-byte pixels, else nothing is
+// drawn.
+void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
+
 // Blits `src` onto the display `screensurf` at dst->x, dst->y, any int position: SDL's blit
 // (never handed a position whose source lies wholly outside the clip rectangle) for `additive` 0,
 // saturating byte addition clipped to the display for 1 and 128; any other mode is reported

@@ -34,6 +34,10 @@ struct Kernels {
     void (*sub_sat)(uint8_t *buf, size_t len, uint32_t val);
     // dst[i] <- min(255, dst[i] + src[i]).
     void (*add_sat)(uint8_t *dst, const uint8_t *src, size_t len);
+    // add_sat over `rows` rows of `len` bytes, each `dst_pitch` and `src_pitch` bytes after
+    // the last: a small image added in one call (a particle's is a few rows of 32 bytes).
+    void (*add_sat_rows)(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch,
+                         size_t rows, size_t len);
 };
 
 enum class SimdLevel { scalar, sse2, avx2 };

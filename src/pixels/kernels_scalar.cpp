@@ -54,6 +54,12 @@ void add_sat(uint8_t *dst, const uint8_t *src, size_t len) {
         dst[i] = qv::px::add_sat(dst[i], src[i]);
 }
 
+void add_sat_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch, size_t rows,
+                  size_t len) {
+    for (size_t r = 0; r < rows; ++r, dst += dst_pitch, src += src_pitch)
+        add_sat(dst, src, len);
+}
+
 } // namespace
 
 const Kernels kernels_scalar = {
@@ -65,6 +71,7 @@ const Kernels kernels_scalar = {
     .translucentify = translucentify,
     .sub_sat = sub_sat,
     .add_sat = add_sat,
+    .add_sat_rows = add_sat_rows,
 };
 
 } // namespace qv::px

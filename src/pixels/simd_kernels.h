@@ -10,7 +10,31 @@
 #include "pixels/pixel_math.h"
 #include "pixels/row_loop.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 namespace qv::px {
+
+// Saturating byte addition of 16, 8 and 4 bytes, the short ends of rows, in the SSE2
+// instructions that both variants have.
+static inline void add_sat_16(uint8_t *d, const uint8_t *s) {
+    const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), sum);
+}
+static inline void add_sat_8(uint8_t *d, const uint8_t *s) {
+    const __m128i sum = _mm_adds_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), sum);
+}
+static inline void add_sat_4(uint8_t *d, const uint8_t *s) {
+    int a, b;
+    std::memcpy(&a, d, 4);
+    std::memcpy(&b, s, 4);
+    a = _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)));
+    std::memcpy(d, &a, 4);
+}
 
 template <class V>
 struct SimdKernels {
@@ -168,6 +192,39 @@ struct SimdKernels {
             [&](size_t i) { V::store(dst + i, V::adds_u8(V::load(dst + i), V::load(src + i))); });
     }
 
+    // Column by column down all the rows: whole vectors from the start of each row, then 16,
+    // 8 and 4 bytes (the rows of 4-byte pixels end there), the rest a byte at a time. Each
+    // column is then a tight loop over the rows, and a small image such as a particle's (a
+    // few rows of 32 or 40 bytes) costs one call and a handful of instructions per row.
+    static void add_sat_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch,
+                             size_t rows, size_t len) {
+        auto column = [&](size_t i, auto add) {
+            uint8_t *d = dst + i;
+            const uint8_t *s = src + i;
+            for (size_t r = 0; r < rows; ++r, d += dst_pitch, s += src_pitch)
+                add(d, s);
+        };
+        size_t i = 0;
+        for (; i + V::kBytes <= len; i += V::kBytes)
+            column(i, [](uint8_t *d, const uint8_t *s) {
+                V::store(d, V::adds_u8(V::load(d), V::load(s)));
+            });
+        if (V::kBytes > 16 && i + 16 <= len) {
+            column(i, add_sat_16);
+            i += 16;
+        }
+        if (i + 8 <= len) {
+            column(i, add_sat_8);
+            i += 8;
+        }
+        if (i + 4 <= len) {
+            column(i, add_sat_4);
+            i += 4;
+        }
+        for (; i < len; ++i)
+            column(i, [](uint8_t *d, const uint8_t *s) { *d = qv::px::add_sat(*d, *s); });
+    }
+
     static constexpr Kernels table = {
         .blend_row = blend_row,
         .fill_row = fill_row,
@@ -177,6 +234,7 @@ struct SimdKernels {
         .translucentify = translucentify,
         .sub_sat = sub_sat,
         .add_sat = add_sat,
+        .add_sat_rows = add_sat_rows,
     };
 };
 

@@ -247,6 +247,28 @@ TEST_P(KernelTest, AddSat) {
         [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *src) { k.add_sat(b, src, n); });
 }
 
+// Images of every width from 0 to 67 bytes (particles' rows of 32 and 40 among them) and a
+// few heights, added into a wider buffer at an unaligned start; rows and pitch padding
+// compared whole, so a byte written past a row or a row skipped shows.
+TEST_P(KernelTest, AddSatRows) {
+    for (size_t rows : {0u, 1u, 3u, 10u}) {
+        for (size_t len = 0; len <= kMaxLen; ++len) {
+            const size_t src_pitch = len + 5, dst_pitch = len + 37;
+            const std::vector<uint8_t> src = bytes(src_pitch * rows + 1);
+            const std::vector<uint8_t> base = bytes(dst_pitch * (rows + 2));
+            std::vector<uint8_t> want = base, got = base;
+            kernels_scalar.add_sat_rows(want.data() + dst_pitch + 3, dst_pitch, src.data() + 1,
+                                        src_pitch, rows, len);
+            GetParam().k->add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1,
+                                       src_pitch, rows, len);
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(want[i], got[i])
+                    << rows << " rows of " << len << " bytes: first mismatch "
+                    << "at row " << i / dst_pitch << ", byte " << i % dst_pitch;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_variants()),
                          [](const auto &info) { return std::string(info.param.name); });
 
