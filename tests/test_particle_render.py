@@ -112,9 +112,11 @@ def test_particle_whose_life_ends_is_not_drawn(screen):
     assert np.array_equal(words(screen), before)
 
 
-def test_opaque_tinted_particle(screen, level):
+# A colour for the whole life counts by its three low bytes, as the interpolation gives it.
+@pytest.mark.parametrize("colour", [0x0000FF, 0xFF0000FF - 2**32])
+def test_opaque_tinted_particle(screen, level, colour):
     shape, a = random_shape(16, 16, 3)
-    t = particle_type(shape, color3=(0x0000FF, 0x0000FF, 0x0000FF), orientation=(0, 360, 0, 0, 0))
+    t = particle_type(shape, color3=(colour,) * 3, orientation=(0, 360, 0, 0, 0))
     before = grey_screen(screen)
     draw_one(t, 40, 40)
     tinted = tint_ref(a, 0x0000FF)
@@ -389,7 +391,9 @@ def test_before_a_display_is_set():
 # -- whole lists -------------------------------------------------------------------------
 
 def mixed_types():
-    shapes = [random_shape(8, 8, 20)[0], random_shape(5, 7, 21, opaque=True)[0]]
+    keyed = random_shape(6, 6, 22, opaque=True)[0]
+    keyed.set_colorkey(keyed.get_at((0, 0)))
+    shapes = [random_shape(8, 8, 20)[0], random_shape(5, 7, 21, opaque=True)[0], keyed]
     kinds = [
         dict(life=(3, 12), speed=(0.5, 2, 0, 0), direction=(0, 360, 0, 0)),
         dict(blend=(1,), life=(2, 9), alpha3=(1, 0.5, 0), size=(0.5, 2, 0.1, 0.2),
@@ -397,8 +401,13 @@ def mixed_types():
         dict(color3=(0xFFFFFF, 0x00FFFF, 0x0000FF), life=(4, 8), alpha2=(1, 0.2),
              orientation=(0, 90, 0, 0, 0)),
         dict(life=(1, 6), size=(1, 3, 0, 0), orientation=(0, 360, 0, 7, 0)),
+        # Additive at full size and alpha: the shape added as it is, a colour-keyed one
+        # through its prepared copy, and one colour for the whole life.
+        dict(blend=(1,), life=(5, 9), speed=(1, 2, 0, 0), direction=(0, 360, 0, 0)),
+        dict(blend=(128,), life=(4, 10)),
+        dict(blend=(1,), color3=(0x30C0F0,) * 3, life=(3, 7), alpha2=(1, 0.4)),
     ]
-    return [particle_type(shapes[n % 2], **k) for n, k in enumerate(kinds)]
+    return [particle_type(shapes[n % 3], **k) for n, k in enumerate(kinds)]
 
 
 def spawn(types, per_type, counter):

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::part {
@@ -177,8 +178,9 @@ Owned step_list(PyObject *args, const ArgSpec &spec, bool draw) {
         parse_args(args, spec, list);
     Snapshot snap;
     take_snapshot(list, spec.function, snap);
-    SDL_Surface *display = draw ? screen() : nullptr;
-    PyTypeObject *shapes = surface_type();
+    std::optional<DrawContext> ctx;
+    if (draw)
+        ctx.emplace(screen(), surface_type());
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
@@ -186,10 +188,8 @@ Owned step_list(PyObject *args, const ArgSpec &spec, bool draw) {
         CParticle &p = *snap.records[k];
         const int32_t ttl = step(p);
         snap.keep.push_back(ttl > 0);
-        if (draw && ttl > 0 && render(p, dx, dy, display, shapes)) {
-            display = screen(); // a message ran Python code: take the display afresh
-            shapes = surface_type();
-        }
+        if (draw && ttl > 0 && render(p, dx, dy, *ctx))
+            ctx.emplace(screen(), surface_type()); // a message ran Python code: look again
     }
     return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
@@ -432,8 +432,10 @@ PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
         CParticle &p = particle_of(particle, spec.function);
         SDL_Surface *display = screen(); // before the step: a call that fails changes nothing
         const int32_t ttl = step(p);
-        if (ttl > 0)
-            render(p, dx, dy, display, surface_type());
+        if (ttl > 0) {
+            DrawContext ctx(display, surface_type());
+            render(p, dx, dy, ctx);
+        }
         return int_result(ttl);
     });
 }

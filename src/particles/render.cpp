@@ -91,20 +91,37 @@ SurfacePtr rotated(SurfacePtr n, int32_t angle) {
 // which may replace the display or empty the cache the image came from. True if it wrote.
 bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, SDL_Surface *screen, int blend) {
     const int64_t x = x0 - (img->w >> 1), y = y0 - (img->h >> 1);
+    if (px::blend_mode_flatten(blend)) { // flagged_blit's additive path, clipped there
+        additive_blit_at(img, screen, x, y);
+        return false;
+    }
     if (x >= screen->w || y >= screen->h || x + img->w <= 0)
         return false;
-    const bool unexpected = blend != 0 && !px::blend_mode_flatten(blend);
     if (y + img->h > 0) {
-        if (blend != 0 && !unexpected) { // flagged_blit's additive path, without the rectangle
-            additive_blit_at(img, screen, x, y);
-        } else {
-            SDL_Rect r{int(x), int(y), img->w, img->h};
-            flagged_blit(img, screen, &r, 0);
-        }
+        SDL_Rect r{int(x), int(y), img->w, img->h};
+        flagged_blit(img, screen, &r, 0);
     }
-    if (unexpected)
-        PySys_WriteStdout("Error: Unexpected additive blend mode %d\n", blend);
-    return unexpected;
+    if (blend == 0)
+        return false;
+    PySys_WriteStdout("Error: Unexpected additive blend mode %d\n", blend);
+    return true;
+}
+
+// The particle's tint at `pos` (desired_tint). One colour for the whole life is that colour
+// at every position from 0 to 1, whose weights lie in 0..256: blend(c, c, w) == c & 0xFFFFFF.
+uint32_t tint_at(const CParticle &p, float pos) {
+    if (p.startcolor == p.halfcolor && p.halfcolor == p.endcolor && pos >= 0.0f && pos <= 1.0f)
+        return p.startcolor & 0xFFFFFFu;
+    return px::desired_tint(p.startcolor, p.halfcolor, p.endcolor, pos);
+}
+
+// usable_as_is(s, display, false), remembered in the shape's entry when it has one.
+bool adds_as_is(SDL_Surface *s, const SDL_PixelFormat *display, DrawContext::Shape *known) {
+    if (known == nullptr)
+        return usable_as_is(s, display, false);
+    if (known->as_is < 0)
+        known->as_is = usable_as_is(s, display, false) ? 1 : 0;
+    return known->as_is == 1;
 }
 
 // The frame of a sprite for a particle's age: the first one, or with animation one frame per
@@ -169,17 +186,32 @@ bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out)
     return surface_object(shape, surface_type, out.surface);
 }
 
-bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *surface_type) {
+DrawContext::Shape &DrawContext::look_up(Shape &e, const ParticleType &t) {
+    e = Shape{&t, t.shape, nullptr, -1};
+    if (!surface_object(t.shape, surface_type, e.surface))
+        e.surface = nullptr;
+    return e;
+}
+
+bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     ParticleType &t = *p.pt;
+    SDL_Surface *const screen = ctx.screen;
     // The shape lives as long as the type, which the particle holds; Python code runs only in
     // the messages written after the last use of anything taken from it.
     Source src;
-    if (!resolve_source(p, surface_type, src))
+    DrawContext::Shape *known = nullptr;
+    if (t.shape != nullptr && !Py_IS_TYPE(t.shape, &ZelSprite_Type)) {
+        known = &ctx.shape_of(t);
+        if (known->surface == nullptr)
+            return false;
+        src = Source{known->surface, -1};
+    } else if (!resolve_source(p, ctx.surface_type, src)) {
         return false;
+    }
     SDL_Surface *S = src.surface;
 
     const float pos = float(double(p.ttl) / double(p.lifespan));
-    const uint32_t colour = px::desired_tint(p.startcolor, p.halfcolor, p.endcolor, pos);
+    const uint32_t colour = tint_at(p, pos);
     // An alpha above 1.0 would give bytes above 255, which wrap to near transparency.
     const uint32_t alpha =
         std::min<uint32_t>(255u, px::desired_alpha(t.startalpha, t.halfalpha, t.endalpha, pos));
@@ -210,7 +242,7 @@ bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *sur
         key.angle = trunc_int(p.angle) & 0xFF0;
     else if (alpha != 255)
         key.angle = trunc_int(p.angle);
-    else if (colour == 0xFFFFFFu && (!additive || usable_as_is(S, display, false))) {
+    else if (colour == 0xFFFFFFu && (!additive || adds_as_is(S, display, known))) {
         return blit_centred(S, x0, y0, screen, t.blend); // the shape itself, unrotated
     } else
         key.length = 4; // opaque: unrotated, so no angle in the key

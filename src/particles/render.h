@@ -22,10 +22,42 @@ struct Source {
 };
 bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out);
 
-// Draws `p` on `screen` (the display) at its position plus (dx, dy). True when it wrote a
+// What drawing particles takes from outside them: the display, the host's pygame Surface
+// type (or null), and per particle type met, the SDL surface its Surface shape resolves to
+// and whether additive drawing can add that surface as it is. Those are looked up once per
+// type rather than once per particle; they hold while no Python code runs, so a caller
+// makes a new context after render() reports that it wrote a message.
+class DrawContext {
+  public:
+    DrawContext(SDL_Surface *screen, PyTypeObject *surface_type)
+        : screen(screen), surface_type(surface_type) {}
+
+    SDL_Surface *const screen;
+    PyTypeObject *const surface_type;
+
+    struct Shape {
+        const ParticleType *type = nullptr;
+        PyObject *shape = nullptr;      // the type's shape when it was looked up
+        SDL_Surface *surface = nullptr; // null: the shape draws nothing
+        int8_t as_is = -1;              // 1 if additive drawing adds `surface` as it is; -1 unknown
+    };
+    // The entry of `t`, whose shape is set and is not a sprite (a sprite's frame depends on
+    // the particle).
+    Shape &shape_of(const ParticleType &t) {
+        Shape &e = shapes_[(uintptr_t(&t) * 0x9E3779B97F4A7C15ull) >> 60];
+        return e.type == &t && e.shape == t.shape ? e : look_up(e, t);
+    }
+
+  private:
+    static constexpr size_t SLOTS = 16; // direct-mapped by the top four bits of a hash
+    Shape shapes_[SLOTS];
+    Shape &look_up(Shape &e, const ParticleType &t);
+};
+
+// Draws `p` on the context's display at its position plus (dx, dy). True when it wrote a
 // message: sys.stdout and sys.stderr run Python code, after which the display must be taken
-// afresh.
-bool render(CParticle &p, int dx, int dy, SDL_Surface *screen, PyTypeObject *surface_type);
+// afresh (and a new context made).
+bool render(CParticle &p, int dx, int dy, DrawContext &ctx);
 
 // The pixel format of prepared images with per-pixel alpha: the display's channels and alpha
 // in its spare byte (ARGB8888 for an XRGB8888 display).
