@@ -22,16 +22,8 @@ def Room_Draw(room: Any, surface: pygame.Surface, /) -> None:
     """Draw the current room."""
 def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
     """Draw a rectangle."""
-def _color_as_int(colour: Any, /) -> int: ...
-def _set_frame_clock(seconds: int | None, /) -> None: ...
 def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
-def _part_type_fields(handle: _ParticleType, /) -> dict[str, Any]:
-    """Testing hook: the fields of a particle type record as a dict."""
-def _particle_fields(particle: _Particle, /) -> dict[str, Any]:
-    """Testing hook: the fields of a particle record as a dict."""
-def _part_type_cache(handle: _ParticleType, /) -> dict[tuple[Any, ...], pygame.Surface]:
-    """Testing hook: a particle type's prepared images, {key tuple: copy of the image}."""
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
 
@@ -340,6 +332,9 @@ def _simd_level() -> str:
 _kernel_dispatch: Any
 """Capsule of the pixel kernels' dispatch state, for the test hooks module built beside the
 package; nothing to use from Python."""
+_test_functions: Any
+"""Capsule of the test functions that the test hooks module built beside the package offers;
+nothing to use from Python."""
 
 def flip_v(surface: pygame.Surface, /) -> pygame.Surface: ...
 def flip_h(surface: pygame.Surface, /) -> pygame.Surface: ...

@@ -7,6 +7,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as testhooks
 import zel6
 import zelapi
 
@@ -40,7 +41,7 @@ def game(screen):
     zelapi.py_self_stack.clear()
     zelapi.py_draw_props.color, zelapi.py_draw_props.alpha = (255, 255, 255), 1.0
     zel6.view_xscale = zel6.view_yscale = 1.0
-    quorvel._set_frame_clock(None)
+    testhooks.set_frame_clock(None)
     bind(False)
 
 

@@ -22,6 +22,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as testhooks
 import zelapi
 from conftest import SCREEN
 
@@ -87,11 +88,11 @@ def particle_type(shape=False):
 
 
 def type_outcome(args, result):
-    return quorvel._part_type_fields(args[0]), result
+    return testhooks.part_type_fields(args[0]), result
 
 
 def particle_fields(particle):
-    fields = quorvel._particle_fields(particle)
+    fields = testhooks.particle_fields(particle)
     del fields["type"]  # a new capsule every call
     return fields
 

@@ -81,7 +81,7 @@ def draw_one(t, x, y, dx=0, dy=0):
 
 
 def cache(t):
-    return {k: words(v) for k, v in quorvel._part_type_cache(t).items()}
+    return {k: words(v) for k, v in hooks.part_type_cache(t).items()}
 
 
 GREY = 0x40506070
@@ -196,7 +196,7 @@ def test_wiggling_size_is_always_resized(screen):
     quorvel.part_type_size(t, 1, 1.0001, 0, 0.5)
     p = quorvel.CParticle_new_size_color(t, 50, 50, 1.0, 0xFFFFFF)
     quorvel.part_type_size(t, 1, 1, 0, 0)
-    t_fields = quorvel._part_type_fields(t)
+    t_fields = hooks.part_type_fields(t)
     assert t_fields["size_wiggle"] == 0
     quorvel.part_type_size(t, 1, 1.0001, 0, 0.5)
     quorvel.CParticle_dec_ttl_and_render(p, 0, 0)
@@ -305,7 +305,7 @@ def test_every_path_is_bounded(screen, settings):
     for n in range(1, 250):
         settings(t, n)
         draw_one(t, 50, 50)
-        assert quorvel._part_type_fields(t)["cached"] <= 101
+        assert hooks.part_type_fields(t)["cached"] <= 101
 
 
 # -- shapes other than a Surface -----------------------------------------------------------
@@ -381,10 +381,10 @@ def test_far_positions_draw_nothing_and_never_wrap(screen, blend, x, dx):
 
 def test_before_a_display_is_set():
     from conftest import run_python
-    result = run_python("import zel6, zelapi, quorvel\n"
+    result = run_python("import zel6, zelapi, quorvel, quorvel_testhooks as hooks\n"
                         "p = quorvel.CParticle_new(quorvel.part_type_create(), 0, 0)\n"
                         "try:\n    quorvel.CParticle_dec_ttl_and_render(p, 0, 0)\n"
-                        "except RuntimeError:\n    print('RuntimeError', quorvel._particle_fields(p)['ttl'])\n")
+                        "except RuntimeError:\n    print('RuntimeError', hooks.particle_fields(p)['ttl'])\n")
     assert result.stdout.split() == ["RuntimeError", "30"]
 
 
@@ -425,7 +425,7 @@ def snapshot(particles, types):
     compared by its count)."""
     out = []
     for p in particles:
-        f = quorvel._particle_fields(p)
+        f = hooks.particle_fields(p)
         f["type"] = next(n for n, t in enumerate(types) if t is f["type"])
         del f["beancounter"]
         out.append(f)
@@ -529,7 +529,7 @@ def test_whole_list_errors_change_nothing(screen, call, error):
     p = quorvel.CParticle_new(t, 0, 0)
     with pytest.raises(error):
         call(t, p)
-    assert quorvel._particle_fields(p)["ttl"] == 30
+    assert hooks.particle_fields(p)["ttl"] == 30
 
 
 class Hostile(io.StringIO):
@@ -568,7 +568,7 @@ def test_python_code_run_while_drawing_a_list(screen, monkeypatch, mutation):
         quorvel.set_SDL_screen(screen)
     if alive is not None:
         assert alive == len(particles)
-        assert all(quorvel._particle_fields(p)["ttl"] in (29, 30) for p in particles)
+        assert all(hooks.particle_fields(p)["ttl"] in (29, 30) for p in particles)
 
 
 def test_a_particle_at_no_position_is_not_drawn_at_the_origin(screen):
@@ -586,6 +586,6 @@ def test_huge_particles_are_bounded(screen):
     for size in (300, 100, 200, 150, 120, 110):  # images up to 4096 on a side
         p = quorvel.CParticle_new_size_color(t, 320, 240, size, 0xFFFFFF)
         quorvel.CParticle_dec_ttl_and_render(p, 0, 0)
-    images = quorvel._part_type_cache(t)
+    images = hooks.part_type_cache(t)
     assert sum(s.get_width() * s.get_height() * 4 for s in images.values()) <= 64 << 20
     assert all(k[0] <= 4096 for k in images)

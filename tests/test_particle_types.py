@@ -7,13 +7,14 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as testhooks
 from conftest import run_python
 
 F32 = np.float32
 
 
 def fields(t):
-    return quorvel._part_type_fields(t)
+    return testhooks.part_type_fields(t)
 
 
 def test_new_type_defaults():
@@ -33,13 +34,13 @@ def test_new_type_defaults():
 
 
 def test_colours_are_white_as_it_was_at_creation():
-    code = ("import zel6, zelapi, quorvel, pygame\n"
+    code = ("import zel6, zelapi, quorvel, quorvel_testhooks as testhooks, pygame\n"
             "t = quorvel.part_type_create()\n"
             "pygame.display.init(); s = pygame.display.set_mode((8, 8), 0, 32)\n"
             "quorvel.set_SDL_screen(s)\n"
             "u = quorvel.part_type_create()\n"
-            "print(hex(quorvel._part_type_fields(t)['startcolor']), "
-            "hex(quorvel._part_type_fields(u)['endcolor']))\n")
+            "print(hex(testhooks.part_type_fields(t)['startcolor']), "
+            "hex(testhooks.part_type_fields(u)['endcolor']))\n")
     result = run_python(code)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["0xffffff00", "0xffffff"]
@@ -150,8 +151,8 @@ def test_zelvar_handle_works_everywhere():
     quorvel.part_type_speed(v, 2, 2, 0, 0)
     quorvel.part_type_life(v, 7, 7)
     p = quorvel.CParticle_new(v, 0, 0)
-    assert quorvel._particle_fields(p)["type"] is t
-    assert quorvel._particle_fields(p)["speed"] == 2.0
+    assert testhooks.particle_fields(p)["type"] is t
+    assert testhooks.particle_fields(p)["speed"] == 2.0
     assert quorvel.CParticle_step(p) == 6
 
 

@@ -9,6 +9,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as testhooks
 from conftest import SANITIZED
 
 F32 = np.float32
@@ -50,7 +51,7 @@ def test_birth_draws_in_order():
     rand = Drand48(1234)
     t = ranged_type()
     for _ in range(5):
-        f = quorvel._particle_fields(quorvel.CParticle_new(t, 3.5, -2.25))
+        f = testhooks.particle_fields(quorvel.CParticle_new(t, 3.5, -2.25))
         u = [rand() for _ in range(5)]
         direction, speed = draw(10, 40, u[0]), draw(1, 3, u[1])
         xvel, yvel = velocities(direction, speed)
@@ -66,7 +67,7 @@ def test_birth_with_size_and_colour_draws_in_order():
     quorvel.random_seed(99)
     rand = Drand48(99)
     t = ranged_type()
-    f = quorvel._particle_fields(quorvel.CParticle_new_size_color(t, 1, 2, 7.5, 0x123456))
+    f = testhooks.particle_fields(quorvel.CParticle_new_size_color(t, 1, 2, 7.5, 0x123456))
     u = [rand() for _ in range(4)]
     direction, speed = draw(10, 40, u[0]), draw(1, 3, u[1])
     assert (f["direction"], f["speed"], f["angle"]) == (direction, speed, draw(-30, 90, u[2]))
@@ -76,7 +77,7 @@ def test_birth_with_size_and_colour_draws_in_order():
 
 
 def test_default_particle():
-    f = quorvel._particle_fields(quorvel.CParticle_new(quorvel.part_type_create(), 0, 0))
+    f = testhooks.particle_fields(quorvel.CParticle_new(quorvel.part_type_create(), 0, 0))
     assert (f["direction"], f["speed"], f["xvel"], f["yvel"], f["size"], f["ttl"],
             f["lifespan"], f["angle"]) == (0, 0, 0, 0, 1.0, 30, 30.0, 0)
 
@@ -92,19 +93,19 @@ def test_velocity_from_direction(direction, speed, xvel, yvel):
     quorvel.part_type_direction(t, direction, direction, 0, 0)
     quorvel.part_type_speed(t, speed, speed, 0, 0)
     p = quorvel.CParticle_new(t, 100, 100)
-    f = quorvel._particle_fields(p)
+    f = testhooks.particle_fields(p)
     assert f["xvel"] == pytest.approx(xvel, abs=1e-7) and f["yvel"] == pytest.approx(yvel)
     if direction == 0:
         assert 0 < f["xvel"] < 1e-15  # 2 cos(pi/2) in double precision, not exactly 0
     quorvel.CParticle_step(p)
-    g = quorvel._particle_fields(p)
+    g = testhooks.particle_fields(p)
     assert (g["x"], g["y"]) == (float(F32(100) + F32(f["xvel"])), float(F32(100) + F32(f["yvel"])))
 
 
 def test_life_range_excludes_its_maximum():
     t = quorvel.part_type_create()
     quorvel.part_type_life(t, 10, 20)
-    ttls = {quorvel._particle_fields(quorvel.CParticle_new(t, 0, 0))["ttl"] for _ in range(2000)}
+    ttls = {testhooks.particle_fields(quorvel.CParticle_new(t, 0, 0))["ttl"] for _ in range(2000)}
     assert ttls == set(range(10, 20))
 
 
@@ -114,7 +115,7 @@ def test_ttl_runs_past_zero():
     p = quorvel.CParticle_new(t, 0, 0)
     assert [quorvel.CParticle_step(p), quorvel.CParticle_step(p)] == [0, -1]
     assert quorvel.CParticle_dec_ttl(p) == -2
-    assert quorvel._particle_fields(p)["x"] == 0.0
+    assert testhooks.particle_fields(p)["x"] == 0.0
 
 
 def oriented(born, lo, hi, incr, wiggle=0):
@@ -136,7 +137,7 @@ def oriented(born, lo, hi, incr, wiggle=0):
 def test_angle_step(born, lo, hi, incr, after):
     _, p = oriented(born, lo, hi, incr)
     quorvel.CParticle_step(p)
-    assert quorvel._particle_fields(p)["angle"] == after
+    assert testhooks.particle_fields(p)["angle"] == after
 
 
 def test_wiggles_draw_orientation_then_size():
@@ -152,7 +153,7 @@ def test_wiggles_draw_orientation_then_size():
     angle = float(F32(float(F32(6.0)) * u1 - 3.0 + 0.0))
     size = float(F32(float(F32(1.0)) * u2 - 0.5 + 1.5))
     size = min(max(float(F32(size) + F32(0.25)), 1.0), 2.0)
-    f = quorvel._particle_fields(p)
+    f = testhooks.particle_fields(p)
     assert (f["angle"], f["size"]) == (angle, size)
 
 
@@ -167,7 +168,7 @@ def test_size_step(born, incr, expected):
     quorvel.part_type_size(t, 1, 2, incr, 0)
     p = quorvel.CParticle_new_size_color(t, 0, 0, born, 0)
     quorvel.CParticle_step(p)
-    assert quorvel._particle_fields(p)["size"] == float(F32(expected) if incr == 0 else
+    assert testhooks.particle_fields(p)["size"] == float(F32(expected) if incr == 0 else
                                                       min(F32(born) + F32(incr), F32(2.0)))
 
 
@@ -182,7 +183,7 @@ def test_counters():
     assert int(a) == 2
     quorvel.CParticle_attach_beancounter(p, b)
     assert (int(a), int(b)) == (1, 1)
-    assert quorvel._particle_fields(p)["beancounter"] is b
+    assert testhooks.particle_fields(p)["beancounter"] is b
     del p
     assert (int(a), int(b)) == (1, 0)
     del q
@@ -194,7 +195,7 @@ def test_counter_must_be_a_beancounter(counter):
     p = quorvel.CParticle_new(quorvel.part_type_create(), 0, 0)
     with pytest.raises(TypeError, match="Beancounter"):
         quorvel.CParticle_attach_beancounter(p, counter)
-    assert quorvel._particle_fields(p)["beancounter"] is None
+    assert testhooks.particle_fields(p)["beancounter"] is None
 
 
 def test_a_particle_keeps_its_type_alive(screen):
@@ -207,7 +208,7 @@ def test_a_particle_keeps_its_type_alive(screen):
     holder[0] = 0  # the last script reference to the type goes
     gc.collect()
     assert quorvel.CParticle_dec_ttl_and_render(p, 0, 0) == 4
-    assert quorvel._part_type_fields(quorvel._particle_fields(p)["type"])["life_min"] == 5
+    assert testhooks.part_type_fields(testhooks.particle_fields(p)["type"])["life_min"] == 5
 
 
 def test_bad_particle_arguments(capsys):

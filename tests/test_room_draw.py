@@ -7,6 +7,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks as testhooks
 import zel6
 import zelapi
 from conftest import run_python
@@ -51,17 +52,17 @@ def background(colour, size=(16, 16)):
 
 def test_frames_are_counted_per_second(game, screen):
     room = make_room()
-    quorvel._set_frame_clock(1000)
+    testhooks.set_frame_clock(1000)
     quorvel.Room_Draw(room, screen)  # a new second: publishes the count of the old one
     for _ in range(59):
         quorvel.Room_Draw(room, screen)
     zelapi.fps = "untouched"
     quorvel.Room_Draw(room, screen)
     assert zelapi.fps == "untouched" and quorvel._state()["current_fps"] == 61
-    quorvel._set_frame_clock(1001)
+    testhooks.set_frame_clock(1001)
     quorvel.Room_Draw(room, screen)
     assert zelapi.fps == 61 and quorvel._state()["current_fps"] == 1
-    quorvel._set_frame_clock(990)  # a clock going back also starts a new second
+    testhooks.set_frame_clock(990)  # a clock going back also starts a new second
     quorvel.Room_Draw(room, screen)
     assert zelapi.fps == 1 and quorvel._state()["this_second"] == 990
 
@@ -602,7 +603,7 @@ def test_arguments(game, screen):
 def test_color_as_int(screen, colour, expected):
     if expected == "white":
         expected = quorvel._state()["COLOR_WHITE"]
-    assert quorvel._color_as_int(colour) == expected
+    assert testhooks.color_as_int(colour) == expected
 
 
 # -- whole frames ----------------------------------------------------------------------------

@@ -70,12 +70,36 @@ PyObject *simd_level(PyObject *, PyObject *) {
     return PyUnicode_FromString(px::simd_level_name(px::simd_level()));
 }
 
-// The kernels' dispatch state, for the test hooks module (built apart, never installed), so
-// that the level it sets is the one quorvel's kernels run at. Not usable from Python.
-bool export_kernel_dispatch(PyObject *module) {
-    Owned capsule =
+// The test hooks that need this module's own state (its records, the display, the frame
+// clock), handed to the test hooks module (built apart, never installed), which adds them to
+// itself; a script of the installed package cannot call them.
+PyMethodDef test_functions[] = {
+    {"part_type_fields", part::part_type_fields_fn, METH_VARARGS,
+     "part_type_fields(handle, /)\n--\n\nThe fields of a particle type record as a dict."},
+    {"particle_fields", part::particle_fields_fn, METH_VARARGS,
+     "particle_fields(particle, /)\n--\n\nThe fields of a particle record as a dict."},
+    {"part_type_cache", part::part_type_cache_fn, METH_VARARGS,
+     "part_type_cache(handle, /)\n--\n\n"
+     "A particle type's prepared images, {key tuple: copy of the image}."},
+    {"color_as_int", color_as_int_fn, METH_VARARGS,
+     "color_as_int(colour, /)\n--\n\n"
+     "A script colour as a value in the display's pixel format."},
+    {"set_frame_clock", set_frame_clock_fn, METH_VARARGS,
+     "set_frame_clock(seconds, /)\n--\n\n"
+     "The seconds the frame counter reads, or None for the wall clock."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// The kernels' dispatch state, so that the SIMD level the test hooks module sets is the one
+// quorvel's kernels run at, and the test functions above. Not usable from Python.
+bool export_test_interface(PyObject *module) {
+    Owned dispatch =
         Owned::steal(PyCapsule_New(px::dispatch_state(), "quorvel._kernel_dispatch", nullptr));
-    return capsule && PyModule_AddObjectRef(module, "_kernel_dispatch", capsule.get()) == 0;
+    if (!dispatch || PyModule_AddObjectRef(module, "_kernel_dispatch", dispatch.get()) < 0)
+        return false;
+    Owned functions =
+        Owned::steal(PyCapsule_New(test_functions, "quorvel._test_functions", nullptr));
+    return functions && PyModule_AddObjectRef(module, "_test_functions", functions.get()) == 0;
 }
 
 // _bindings(): every host binding by its dotted name, None where it is empty.
@@ -211,16 +235,6 @@ PyMethodDef QuorvelDefs[] = {
     {"random_seed", part::random_seed, METH_VARARGS,
      "random_seed(seed, /)\n--\n\nSeed the random generator of particle creation and stepping: "
      "the same seed gives the same particles."},
-    {"_part_type_fields", part::part_type_fields_fn, METH_VARARGS,
-     "Testing hook: the fields of a particle type record as a dict."},
-    {"_particle_fields", part::particle_fields_fn, METH_VARARGS,
-     "Testing hook: the fields of a particle record as a dict."},
-    {"_part_type_cache", part::part_type_cache_fn, METH_VARARGS,
-     "Testing hook: a particle type's prepared images, {key tuple: copy of the image}."},
-    {"_color_as_int", color_as_int_fn, METH_VARARGS,
-     "Testing hook: a script colour as a value in the display's pixel format."},
-    {"_set_frame_clock", set_frame_clock_fn, METH_VARARGS,
-     "Testing hook: the seconds the frame counter reads, or None for the wall clock."},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},
@@ -308,7 +322,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
     message_sink() = {write_stdout, write_stderr};
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
-    if (!register_types(module.get()) || !bind_pygame() || !export_kernel_dispatch(module.get()))
+    if (!register_types(module.get()) || !bind_pygame() || !export_test_interface(module.get()))
         return nullptr;
     uint32_t word = random_word();
     {

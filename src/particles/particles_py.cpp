@@ -517,7 +517,7 @@ PyObject *random_seed(PyObject *, PyObject *args) {
 
 PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_part_type_fields", {"handle"}};
+        static const ArgSpec spec{"part_type_fields", {"handle"}};
         PyObject *handle = nullptr;
         parse_args(args, spec, handle);
         const ParticleType &t = type_of(handle, spec.function);
@@ -548,7 +548,7 @@ PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
 
 PyObject *particle_fields_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_particle_fields", {"particle"}};
+        static const ArgSpec spec{"particle_fields", {"particle"}};
         PyObject *particle = nullptr;
         parse_args(args, spec, particle);
         const CParticle &p = particle_of(particle, spec.function);
@@ -566,7 +566,7 @@ PyObject *particle_fields_fn(PyObject *, PyObject *args) {
 // {key tuple: copy of the prepared image}; a sprite frame's key ends in the frame number.
 PyObject *part_type_cache_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_part_type_cache", {"handle"}};
+        static const ArgSpec spec{"part_type_cache", {"handle"}};
         PyObject *handle = nullptr;
         parse_args(args, spec, handle);
         Owned capsule = Owned::ref(type_capsule(handle, spec.function));

@@ -225,10 +225,15 @@ PyMODINIT_FUNC PyInit_quorvel_testhooks() {
     if (shared == nullptr)
         return nullptr;
     qv::px::adopt_dispatch_state(static_cast<qv::px::DispatchState *>(shared));
-    if (!qv::bind_pygame())
+    // quorvel's own test functions, which work on its records and state.
+    auto *functions = static_cast<PyMethodDef *>(PyCapsule_Import("quorvel._test_functions", 0));
+    if (functions == nullptr || !qv::bind_pygame())
         return nullptr;
     // The blits' message lines go to sys.stdout and sys.stderr, as they do from quorvel.
     qv::message_sink() = {[](const char *text) { PySys_WriteStdout("%s", text); },
                           [](const char *text) { PySys_WriteStderr("%s", text); }};
-    return PyModule_Create(&qv::px::testhooks_module);
+    qv::Owned module = qv::Owned::steal(PyModule_Create(&qv::px::testhooks_module));
+    if (!module || PyModule_AddFunctions(module.get(), functions) < 0)
+        return nullptr;
+    return module.release();
 }

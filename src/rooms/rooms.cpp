@@ -170,7 +170,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
 
 PyObject *color_as_int_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_color_as_int", {"colour"}};
+        static const ArgSpec spec{"color_as_int", {"colour"}};
         PyObject *o = nullptr;
         parse_args(args, spec, o);
         return Owned::check(PyLong_FromLong(color_as_int(o)));
@@ -179,7 +179,7 @@ PyObject *color_as_int_fn(PyObject *, PyObject *args) {
 
 PyObject *set_frame_clock_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"_set_frame_clock", {"seconds"}};
+        static const ArgSpec spec{"set_frame_clock", {"seconds"}};
         PyObject *o = nullptr;
         parse_args(args, spec, o);
         if (o == Py_None) {
