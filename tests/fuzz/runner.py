@@ -162,8 +162,8 @@ def reset():
     props = zelapi.py_draw_props
     if (props.color, props.alpha) != DRAW_PROPS:
         props.color, props.alpha = DRAW_PROPS
-    if hasattr(pool.quorvel, "_set_frame_clock"):
-        pool.quorvel._set_frame_clock(None)
+    if pool.HOOKS is not None:
+        pool.HOOKS.set_frame_clock(None)
     if pool.zelapi.instances != INSTANCES:
         pool.zelapi.instances.clear()
         pool.zelapi.instances.update(INSTANCES)

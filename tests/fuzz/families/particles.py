@@ -4,7 +4,7 @@ to sys.stderr clears the list being stepped, replaces the type's shape, clears i
 frees the type or its counter, or closes or replaces the display."""
 import quorvel
 from fuzz.families import Call, arguments, family
-from fuzz.pool import CAPSULE, HOOKS_OF_HOSTILE, PARTICLE_ACTIONS
+from fuzz.pool import CAPSULE, HOOKS, HOOKS_OF_HOSTILE, PARTICLE_ACTIONS
 
 SETTERS = {
     "size": ["scale"] * 4,
@@ -20,13 +20,20 @@ SETTERS = {
     "blend": ["flag"],
 }
 SEED_FUNCTION = "random_seed" if hasattr(quorvel, "random_seed") else "_srand48"
+# The readers of particle records live in the test hooks module, where it is built.
+HOOK_FUNCTIONS = {"particle_fields", "part_type_fields", "part_type_cache"}
 PARTICLE_FUNCTIONS = ["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_and_render",
-                      "CParticle_attach_beancounter", "_particle_fields"]
-TYPE_FUNCTIONS = ["CParticle_type_cache_clear", "_part_type_fields", "_part_type_cache",
-                  "CParticle_new", "CParticle_new_size_color", "part_type_shape",
-                  "part_type_sprite"]
-COVERS = (["_kernel_dispatch", "part_type_create", "particles_burst", "particles_step", "particles_step_and_render",
-           SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS] + PARTICLE_FUNCTIONS + TYPE_FUNCTIONS)
+                      "CParticle_attach_beancounter"] + (["particle_fields"] if HOOKS else [])
+TYPE_FUNCTIONS = (["CParticle_type_cache_clear", "CParticle_new", "CParticle_new_size_color",
+                   "part_type_shape", "part_type_sprite"]
+                  + (["part_type_fields", "part_type_cache"] if HOOKS else []))
+COVERS = (["_kernel_dispatch", "_test_functions", "part_type_create", "particles_burst", "particles_step",
+           "particles_step_and_render", SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS]
+          + [n for n in PARTICLE_FUNCTIONS + TYPE_FUNCTIONS if n not in HOOK_FUNCTIONS])
+
+
+def callee(name):
+    return f"HOOKS.{name}" if name in HOOK_FUNCTIONS else f"quorvel.{name}"
 
 
 def shape(gen):
@@ -124,7 +131,7 @@ def particle_systems(gen):
         name = gen.choice(PARTICLE_FUNCTIONS)
         extra = {"CParticle_dec_ttl_and_render": f", {dxdy}",
                  "CParticle_attach_beancounter": f", {gen.choice(['quorvel.Beancounter()', gen.any()])}"}.get(name, "")
-        return Call(f"quorvel.{name}({particle(gen)}{extra})", setup)
+        return Call(f"{callee(name)}({particle(gen)}{extra})", setup)
     name = gen.choice(TYPE_FUNCTIONS + ["part_type_create", SEED_FUNCTION])
     extra = {"CParticle_new": f", {gen.small_float()}, {gen.small_float()}",
              "CParticle_new_size_color": f", {gen.small_float()}, {gen.small_float()}, {gen.small_float()}, "
@@ -136,4 +143,4 @@ def particle_systems(gen):
         return Call(f"quorvel.part_type_create({', '.join(gen.any() for _ in range(gen.r.randint(0, 2)))})", setup)
     if name == SEED_FUNCTION:
         return Call(f"quorvel.{SEED_FUNCTION}({gen.choice([gen.int(), gen.any()])})", setup)
-    return Call(f"quorvel.{name}({handle(gen)}{extra})", setup)
+    return Call(f"{callee(name)}({handle(gen)}{extra})", setup)

@@ -4,6 +4,7 @@ closes the display; particle systems in the drawing list doing the same; draw_re
 through the current view; and the room phases."""
 import quorvel
 from fuzz.families import Call, arguments, family
+from fuzz.pool import HOOKS
 
 DRAW_CODE = [
     "pass",
@@ -79,7 +80,7 @@ def room(gen):
     return f"frame_room({', '.join(parts)})"
 
 
-@family("rooms", covers=["Room_Draw", "draw_rectangle", "_set_frame_clock", "_color_as_int"],
+@family("rooms", covers=["Room_Draw", "draw_rectangle"],
         weight=2.0, when=hasattr(quorvel, "Room_Draw"))
 def rooms(gen):
     w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
@@ -91,8 +92,8 @@ def rooms(gen):
     roll = gen.r.random()
     if roll < 0.7:
         target = gen.choice(["display()", gen.target(), gen.target()])
-        if gen.chance(0.1):
-            setup.append(f"quorvel._set_frame_clock({gen.choice(['0', '1', '2**40', 'None', gen.any()])})")
+        if HOOKS and gen.chance(0.1):
+            setup.append(f"HOOKS.set_frame_clock({gen.choice(['0', '1', '2**40', 'None', gen.any()])})")
         if gen.chance(0.05):
             return Call(f"quorvel.Room_Draw({gen.any()}, {target})", setup)
         return Call(f"quorvel.Room_Draw({room(gen)}, {target})", setup)
@@ -100,9 +101,11 @@ def rooms(gen):
         setup.append(f"r = {room(gen)}")
         args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
         return Call(f"quorvel.draw_rectangle({args})", setup)
-    if roll < 0.92:
-        return Call(f"quorvel._color_as_int({gen.any()})", setup)
-    return Call(f"quorvel._set_frame_clock({gen.any()})", setup)
+    if roll < 0.92 or not HOOKS:
+        return Call(f"quorvel.Room_Draw({room(gen)}, display())", setup)
+    if roll < 0.96:
+        return Call(f"HOOKS.color_as_int({gen.any()})", setup)
+    return Call(f"HOOKS.set_frame_clock({gen.any()})", setup)
 
 
 @family("room_phases", covers=[], weight=0.5, when=hasattr(quorvel, "ZelRoom"))
