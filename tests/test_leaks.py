@@ -4,7 +4,7 @@ Each function runs 20,000 times with good arguments and 20,000 times with bad on
 call raising); afterwards the process may hold no more gc-tracked objects, traced Python
 memory or resident memory than the tolerances, which a leak of one object (or one small
 surface) per call exceeds many times over. Collector stress builds reference cycles through
-ZelVar cells and record fields with the collector running at every allocation, and requires
+ZelVar cells, record fields, instance lists and rooms with the collector running at every allocation, and requires
 the cycles to be collected."""
 import ctypes
 import gc
@@ -77,7 +77,20 @@ def world():
     spr.subimages = [frame]
     game = zel6.Game()
     saved, zel6.game = zel6.game, game
-    yield dict(target=target, frame=frame, spr=spr, rle=rle_surface(), game=game)
+    room = zel6.init_room(quorvel.ZelRoom(), "rm", 16, 12, eight=quorvel.Floatlist8)
+    zel6.set_view(room, 0, (0, 0, 16, 12), (0, 0, 8, 6))
+    inst = zelapi.ObjectInstance(2, 2, None, 0, obj=zel6.ObjectDefinition("obj", draw=["x = 1"]))
+    zel6.Room_AddInstance(room, inst)
+    room.drawn_objects.append(inst)
+    saved_room, zelapi.room = zelapi.room, room
+    ptype = quorvel.part_type_create()
+    quorvel.part_type_life(ptype, 1, 2)
+    quorvel.part_type_shape(ptype, frame)
+    yield dict(target=target, frame=frame, spr=spr, rle=rle_surface(), game=game, room=room,
+               inst=inst, ptype=ptype, counter=quorvel.Beancounter(),
+               pickled_room=pickle.dumps(zel6.init_room(quorvel.ZelRoom(), "r", 8, 8, eight=quorvel.Floatlist8)))
+    zelapi.room = saved_room
+    zelapi.instances.pop(inst.id, None)
     zel6.game = saved
     quorvel.set_SDL_screen(SCREEN)
     zelapi.boot(SCREEN)
@@ -138,7 +151,41 @@ CASES = {
                    lambda w: quorvel.Floatlist8()[9]),
     "Beancounter": (lambda w: int(pickle.loads(pickle.dumps(quorvel.Beancounter()))),
                     lambda w: quorvel.Beancounter().__setstate__("x")),
+    "particle types": (lambda w: configured_type(w["frame"]),
+                       lambda w: quorvel.part_type_size(quorvel.part_type_create(), 1, "2", 0, 0)),
+    "particle systems": (lambda w: particle_system(w),
+                         lambda w: quorvel.particles_step_and_render([w["ptype"]], 0, 0)),
+    "single particles": (lambda w: quorvel.CParticle_dec_ttl(quorvel.CParticle_new_size_color(w["ptype"], 1, 2, 3, 4)),
+                         lambda w: quorvel.CParticle_step(w["ptype"])),
+    "Room_Draw": (lambda w: quorvel.Room_Draw(w["room"], SCREEN), lambda w: quorvel.Room_Draw(w["room"], 3)),
+    "draw_rectangle": (lambda w: quorvel.draw_rectangle(1, 1, 5, 4, 1), lambda w: quorvel.draw_rectangle(1, 1, "5", 4)),
+    "InstanceList": (lambda w: (instance_list(w)[0], w["inst"].id in instance_list(w),
+                                pickle.loads(pickle.dumps(quorvel.InstanceList()))),
+                     lambda w: instance_list(w)[5]),
+    "ZelRoom pickling": (lambda w: pickle.loads(w["pickled_room"]),
+                         lambda w: quorvel.ZelRoom().__setstate__((("name", 1), 3))),
 }
+
+
+def configured_type(shape):
+    t = quorvel.part_type_create()
+    quorvel.part_type_size(t, 1, 2, 0.1, 0)
+    quorvel.part_type_color3(t, 1, 2, 3)
+    quorvel.part_type_shape(t, shape)
+    return t
+
+
+def particle_system(world):
+    particles = []
+    quorvel.particles_burst(world["ptype"], 4.0, 3.0, 3, particles, world["counter"])
+    while quorvel.particles_step_and_render(particles, 1, 1):
+        pass
+
+
+def instance_list(world):
+    il = quorvel.InstanceList()
+    il.append(world["inst"])
+    return il
 
 
 def zelvar_array():
@@ -199,7 +246,13 @@ def cycles():
     bg = quorvel.BackgroundData()
     bg.name = bg
     bg.scaled_data_cache = {0: bg}
-    return [v, w, spr, bg]
+    il = quorvel.InstanceList()
+    list.append(il, il)
+    room = quorvel.ZelRoom()
+    room.name = room
+    room.instances = il
+    room.drawn_objects = [room, il]
+    return [v, w, spr, bg, il, room]
 
 
 def count(types):
@@ -208,7 +261,8 @@ def count(types):
 
 @pytest.mark.parametrize("rounds", [3000])
 def test_cycles_are_collected_under_collector_stress(rounds):
-    types = {quorvel.ZelVar, quorvel.ZelSprite, quorvel.BackgroundData}
+    types = {quorvel.ZelVar, quorvel.ZelSprite, quorvel.BackgroundData, quorvel.InstanceList,
+             quorvel.ZelRoom}
     gc.collect()
     before = count(types)
     threshold = gc.get_threshold()
