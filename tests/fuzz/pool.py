@@ -94,12 +94,14 @@ TARGET = [None]
 # The particle list and type that the "plist", "pshape" and "pcache" actions act on.
 PLIST = [None]
 PTYPE = [None]
+# The ZelVar or InstanceList that the "zgrow", "zreset", "zstate" and "ilclear" actions act on.
+ZTARGET = [None]
 STDERR = sys.stderr
 
 
 def begin_call():
     GUARDS.clear()
-    TARGET[0] = PLIST[0] = PTYPE[0] = None
+    TARGET[0] = PLIST[0] = PTYPE[0] = ZTARGET[0] = None
     REENTERED[0] = 0
 
 
@@ -224,6 +226,18 @@ def _act(action):
         pygame.display.quit()
     elif action == "gc":
         gc.collect()
+    elif action == "zgrow":
+        if ZTARGET[0] is not None:
+            ZTARGET[0][37, 41] = [ZTARGET[0]]
+    elif action == "zreset":
+        if ZTARGET[0] is not None:
+            ZTARGET[0].__init__("reset")
+    elif action == "zstate":
+        if ZTARGET[0] is not None:
+            ZTARGET[0].__setstate__(quorvel.ZelVar(1).__reduce__()[2])
+    elif action == "ilclear":
+        if ZTARGET[0] is not None and isinstance(ZTARGET[0], list):
+            ZTARGET[0].clear()
     elif action == "plist":
         if PLIST[0] is not None:
             PLIST[0].clear()
@@ -470,7 +484,8 @@ SIZES = [(0, 0), (1, 5000), (5000, 1), (0, 7), (7, 0), (1, 1), (2, 3), (3, 2)]
 BITS = [8, 16, 24, 32, 32, 32]
 HOOKS_OF_HOSTILE = ["int", "index", "float", "len", "hash", "eq", "copy", "bool", "iter",
                     "getitem", "getattr", "del"]
-ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none"]
+ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none", "zgrow", "zreset",
+           "zstate", "ilclear"]
 PARTICLE_ACTIONS = ["plist", "pshape", "pcache", "quit", "display", "mode", "gc", "raise", "none"]
 
 
@@ -507,7 +522,9 @@ class Gen:
         roll = self.r.random()
         if roll < 0.5:
             return self.choice(EDGE_FLOATS)
-        return repr(self.r.uniform(-4.0, 4.0)) if roll < 0.85 else repr(self.r.uniform(-1e9, 1e9))
+        # Far floats come from the edge values; a wide draw stays below 1e5, as an index or
+        # a size past that asks, rightly, for gigabytes.
+        return repr(self.r.uniform(-4.0, 4.0)) if roll < 0.85 else repr(self.r.uniform(-1e5, 1e5))
 
     def small_float(self):
         return repr(round(self.r.uniform(-3.0, 3.0), 3)) if self.chance(0.8) else self.float()
@@ -689,6 +706,7 @@ class HostileSystem(zelapi.py_ParticleSystem):
 def instances(n, *extra):
     """An InstanceList of `n` new host instances, then `extra` items put in as a list's."""
     il = quorvel.InstanceList()
+    ZTARGET[0] = il
     for _ in range(n):
         il.append(zelapi.ObjectInstance())
     for item in extra:
@@ -730,9 +748,11 @@ CAPSULE = "quorvel._kernel_dispatch" if hasattr(quorvel, "_kernel_dispatch") els
 
 
 def zv(value, key, item):
-    """A ZelVar holding `value` in its first cell and `item` at `key`."""
+    """A ZelVar holding `value` in its first cell and `item` at `key`; the target of the
+    "zgrow", "zreset" and "zstate" actions."""
     v = quorvel.ZelVar(value)
     v[key] = item
+    ZTARGET[0] = v
     return v
 
 

@@ -107,7 +107,14 @@ def particle_systems(gen):
     if roll < 0.35:
         render = gen.chance(0.6)
         args = f", True, {dxdy}" if render else ""
-        return Call(f"steps({system(gen)}, {gen.choice([1, 2, 3, 5])}{args})", setup)
+        ps = system(gen)
+        # Drawn with the same random numbers at every level, a system of plain parts must
+        # come out the same at each.
+        pure = render and len(setup) == 1 and not any(
+            word in ps for word in ("doomed", "hostile", "extra", "sprite", "frame(", "keep_type"))
+        if pure:
+            setup.insert(0, f"quorvel.{SEED_FUNCTION}({gen.r.randrange(1000)})")
+        return Call(f"steps({ps}, {gen.choice([1, 2, 3, 5])}{args})", setup, simd=pure)
     if roll < 0.45:
         name = gen.choice(["particles_step", "particles_step_and_render"])
         tail = f", {dxdy}" if name.endswith("render") else ""
