@@ -89,10 +89,11 @@ SurfacePtr rotated(SurfacePtr n, int32_t angle) {
 // far-away particle neither wraps onto the screen nor reaches SDL's own overflowing arithmetic.
 // An unexpected mode is reported after the blit: writing to sys.stdout runs Python code,
 // which may replace the display or empty the cache the image came from. True if it wrote.
-bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, SDL_Surface *screen, int blend) {
+bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, const DrawContext &ctx, int blend) {
+    SDL_Surface *screen = ctx.screen;
     const int64_t x = x0 - (img->w >> 1), y = y0 - (img->h >> 1);
     if (px::blend_mode_flatten(blend)) { // flagged_blit's additive path, clipped there
-        additive_blit_at(img, screen, x, y);
+        ctx.adder.blit(img, x, y);
         return false;
     }
     if (x >= screen->w || y >= screen->h || x + img->w <= 0)
@@ -243,12 +244,12 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     else if (alpha != 255)
         key.angle = trunc_int(p.angle);
     else if (colour == 0xFFFFFFu && (!additive || adds_as_is(S, display, known))) {
-        return blit_centred(S, x0, y0, screen, t.blend); // the shape itself, unrotated
+        return blit_centred(S, x0, y0, ctx, t.blend); // the shape itself, unrotated
     } else
         key.length = 4; // opaque: unrotated, so no angle in the key
 
     if (SDL_Surface *hit = t.cache.find(key))
-        return blit_centred(hit, x0, y0, screen, t.blend);
+        return blit_centred(hit, x0, y0, ctx, t.blend);
     // Every path is bounded: a type whose particles fade through every alpha and angle would
     // otherwise keep an image for each.
     if (t.cache.size() > ImageCache::LIMIT)
@@ -299,7 +300,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     }
     if (!n)
         return false;
-    return blit_centred(t.cache.insert(key, std::move(n)), x0, y0, screen, t.blend);
+    return blit_centred(t.cache.insert(key, std::move(n)), x0, y0, ctx, t.blend);
 }
 
 } // namespace qv::part

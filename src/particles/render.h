@@ -10,6 +10,7 @@
 #pragma once
 
 #include "particles/particle.h"
+#include "pixels/blit.h"
 
 namespace qv::part {
 
@@ -30,10 +31,11 @@ bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out)
 class DrawContext {
   public:
     DrawContext(SDL_Surface *screen, PyTypeObject *surface_type)
-        : screen(screen), surface_type(surface_type) {}
+        : screen(screen), surface_type(surface_type), adder(screen) {}
 
     SDL_Surface *const screen;
     PyTypeObject *const surface_type;
+    const AdditiveBlitter adder; // the additive blits onto `screen`
 
     struct Shape {
         const ParticleType *type = nullptr;

@@ -123,6 +123,17 @@ void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) 
         size_t(src->pitch), size_t(bottom - top), size_t(4 * (right - left)));
 }
 
+AdditiveBlitter::AdditiveBlitter(SDL_Surface *dst) : dst_(dst) {
+    if (SDL_MUSTLOCK(dst) || dst->pixels == nullptr || dst->format->BytesPerPixel != 4 ||
+        dst->pitch < 4 * dst->w)
+        return;
+    pixels_ = static_cast<uint8_t *>(dst->pixels);
+    w_ = dst->w;
+    h_ = dst->h;
+    pitch_ = dst->pitch;
+    rows_ = kernels().add_sat_rows;
+}
+
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
     if (additive == 0) {
         upper_blit(src, screensurf, dst);

@@ -25,6 +25,37 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
 // drawn.
 void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
 
+// additive_blit_at onto one target for many small images, such as a frame's particles: the
+// target's format, pitch and lock are judged once, and each image then costs a clip and one
+// kernel call. An image or a target that needs a lock goes through additive_blit_at itself.
+// Valid while the target's pixels stay where they are (while no Python code runs).
+class AdditiveBlitter {
+  public:
+    explicit AdditiveBlitter(SDL_Surface *dst);
+
+    void blit(SDL_Surface *src, int64_t x, int64_t y) const {
+        if (rows_ == nullptr || SDL_MUSTLOCK(src) || src->pixels == nullptr ||
+            src->format->BytesPerPixel != 4 || src->pitch < 4 * src->w) {
+            additive_blit_at(src, dst_, x, y);
+            return;
+        }
+        const int64_t top = y > 0 ? y : 0, bottom = y + src->h < h_ ? y + src->h : h_;
+        const int64_t left = x > 0 ? x : 0, right = x + src->w < w_ ? x + src->w : w_;
+        if (bottom <= top || right <= left)
+            return;
+        rows_(pixels_ + top * pitch_ + 4 * left, size_t(pitch_),
+              static_cast<const uint8_t *>(src->pixels) + (top - y) * src->pitch + 4 * (left - x),
+              size_t(src->pitch), size_t(bottom - top), size_t(4 * (right - left)));
+    }
+
+  private:
+    using AddSatRows = void (*)(uint8_t *, size_t, const uint8_t *, size_t, size_t, size_t);
+    SDL_Surface *dst_;
+    uint8_t *pixels_ = nullptr;
+    int64_t w_ = 0, h_ = 0, pitch_ = 0;
+    AddSatRows rows_ = nullptr; // the kernel, or null when the target needs the careful path
+};
+
 // Blits `src` onto the display `screensurf` at dst->x, dst->y, any int position: SDL's blit
 // (never handed a position whose source lies wholly outside the clip rectangle) for `additive` 0,
 // saturating byte addition clipped to the display for 1 and 128; any other mode is reported

@@ -122,6 +122,40 @@ TEST_F(AdditiveBlit, ClipsOnAllFourSides) {
     }
 }
 
+// The blitter prepared once for the screen clips each image as the additive path does, at
+// every position on and around it, for an image that needs no lock and for one that does
+// (run-length encoded, drawn through additive_blit_at).
+TEST_F(AdditiveBlit, BlitterClipsEveryPosition) {
+    for (bool rle : {false, true}) {
+        // SDL encodes a colour-keyed surface at its first blit (the key matches no pixel, and
+        // the additive path ignores keys).
+        ASSERT_EQ(SDL_SetColorKey(src.get(), rle ? SDL_TRUE : SDL_FALSE, 0x00ABCDEFu), 0);
+        ASSERT_EQ(SDL_SetSurfaceRLE(src.get(), rle ? 1 : 0), 0);
+        Surface scratch = make(3, 3, SDL_PIXELFORMAT_RGB888);
+        ASSERT_EQ(SDL_BlitSurface(src.get(), nullptr, scratch.get(), nullptr), 0);
+        ASSERT_EQ(bool(SDL_MUSTLOCK(src.get())), rle);
+        for (int y = -4; y <= 7; ++y) {
+            for (int x = -4; x <= 9; ++x) {
+                fill(screen.get(), 0x00646464u);
+                const AdditiveBlitter adder(screen.get());
+                adder.blit(src.get(), x, y);
+                for (int py = 0; py < 6; ++py)
+                    for (int px = 0; px < 8; ++px)
+                        ASSERT_EQ(at(screen.get(), px, py), expected(px, py, x, y))
+                            << (rle ? "encoded" : "plain") << " at (" << x << ", " << y
+                            << "), pixel (" << px << ", " << py << ")";
+            }
+        }
+    }
+    const AdditiveBlitter adder(screen.get());
+    fill(screen.get(), 0x00646464u);
+    adder.blit(src.get(), int64_t(1) << 40, 0); // far away: nothing, no wrap
+    adder.blit(src.get(), 0, -(int64_t(1) << 40));
+    for (int py = 0; py < 6; ++py)
+        for (int px = 0; px < 8; ++px)
+            ASSERT_EQ(at(screen.get(), px, py), 0x00646464u);
+}
+
 TEST_F(AdditiveBlit, SaturatesAndDrawsNothingOutside) {
     fill(src.get(), 0x00C80000u); // 200 over 100
     SDL_Rect dst{2, 2, 3, 3};
