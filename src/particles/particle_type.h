@@ -49,21 +49,21 @@ struct CacheKeyHash {
 
 // Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
 // code. A miss finding more than LIMIT entries empties the cache first, and so does an image
-// that would take the cache past BYTE_LIMIT. The image found last is remembered, since
-// particles of one type mostly ask for the same one in a row.
+// that would take the cache past BYTE_LIMIT. The last few images found are remembered, since
+// the particles of one type mostly ask for the same one or a few (their angles) in turn.
 class ImageCache {
   public:
     static constexpr size_t LIMIT = 100;
     static constexpr size_t BYTE_LIMIT = size_t(64) << 20;
 
     SDL_Surface *find(const CacheKey &key) {
-        if (last_ != nullptr && key == last_key_)
-            return last_;
+        for (const Recent &r : recent_)
+            if (r.image != nullptr && r.key == key)
+                return r.image;
         auto hit = map_.find(key);
         if (hit == map_.end())
             return nullptr;
-        last_key_ = key;
-        return last_ = hit->second.get();
+        return remember(key, hit->second.get());
     }
     // Stores `image` under a key that find() did not have; returns it.
     SDL_Surface *insert(const CacheKey &key, SurfacePtr image) {
@@ -72,12 +72,15 @@ class ImageCache {
         if (bytes_ + bytes > BYTE_LIMIT)
             clear();
         bytes_ += bytes;
+        for (Recent &r : recent_) // an image replaced under its key is not served again
+            if (r.key == key)
+                r.image = nullptr;
         map_.insert_or_assign(key, std::move(image));
-        last_key_ = key;
-        return last_ = s;
+        return remember(key, s);
     }
     void clear() {
-        last_ = nullptr;
+        for (Recent &r : recent_)
+            r.image = nullptr;
         bytes_ = 0;
         map_.clear();
     }
@@ -86,9 +89,19 @@ class ImageCache {
     auto end() const { return map_.end(); }
 
   private:
+    struct Recent {
+        CacheKey key{};
+        SDL_Surface *image = nullptr; // held in map_, or null
+    };
+    SDL_Surface *remember(const CacheKey &key, SDL_Surface *image) {
+        recent_[next_] = Recent{key, image};
+        next_ = (next_ + 1) % RECENT;
+        return image;
+    }
+    static constexpr size_t RECENT = 4;
     std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash> map_;
-    CacheKey last_key_{};
-    SDL_Surface *last_ = nullptr;
+    Recent recent_[RECENT];
+    size_t next_ = 0;
     size_t bytes_ = 0; // pixel bytes of the images held
 };
 
