@@ -401,6 +401,24 @@ def test_draw_code_resolves_and_runs_in_the_first_view(game, screen, log):
     assert zelapi.self is None and zelapi.py_self_stack == []
 
 
+def test_draw_code_drawing_the_room_again_is_bounded(game, screen, log):
+    """Draw code that draws its own room nests Room_Draw; the nesting stops at 16 frames
+    with a RecursionError, raised by every frame around it, long before the C stack ends."""
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    instance(room, draw=["log.append(1); again()"])
+    zelapi.again = lambda: quorvel.Room_Draw(room, screen)
+    try:
+        with pytest.raises(RecursionError, match="more than 16 frames"):
+            quorvel.Room_Draw(room, screen)
+    finally:
+        del zelapi.again
+    assert len(log) == 16
+    log.clear()
+    room.drawn_objects[:] = []
+    quorvel.Room_Draw(room, screen)  # the count of nested frames went back to 0
+
+
 def test_an_instance_without_draw_actions_is_first_drawn_in_the_next_view(game, screen, log):
     room = make_room()
     two_views(room)

@@ -141,6 +141,24 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
     }
 }
 
+// Draw code may draw a room itself, which runs Room_Draw inside Room_Draw; each level holds
+// a view's C frames on the machine stack, so the nesting is bounded well before the stack
+// is, whatever the interpreter's recursion limit.
+constexpr int max_nested_frames = 16;
+int g_nested_frames = 0;
+
+class NestedFrame {
+  public:
+    NestedFrame() {
+        QV_REQUIRE(g_nested_frames < max_nested_frames, PyExc_RecursionError,
+                   "Room_Draw: more than %d frames drawn one inside another", max_nested_frames);
+        ++g_nested_frames;
+    }
+    ~NestedFrame() { --g_nested_frames; }
+    NestedFrame(const NestedFrame &) = delete;
+    NestedFrame &operator=(const NestedFrame &) = delete;
+};
+
 } // namespace
 
 // Room_Draw(room, surface): one frame of `room` on `surface`.
@@ -149,6 +167,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         static const ArgSpec spec{"Room_Draw", {"room", "surface"}};
         PyObject *room = nullptr, *surface = nullptr;
         parse_args(args, spec, room, surface);
+        NestedFrame nested;
         count_frame();
         const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
         if (views < 0)
