@@ -266,7 +266,11 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
             del cache[next(iter(cache))]
         image = quorvel.sprite_scalecache_add(sprite, key, frame, w, h, clockwise, colour, colori,
                                               opacity, 0)
-    screen.blit(image, _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y))
+    left, top = _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y)
+    sw, sh = screen.get_size()
+    if left >= sw or top >= sh or left + image.get_width() <= 0 or top + image.get_height() <= 0:
+        return  # wholly off the display; pygame's blit must not see far positions
+    screen.blit(image, (left, top))
 
 
 def _origin_offset(sprite, image, xscale, yscale, w, h, clockwise, x, y):
