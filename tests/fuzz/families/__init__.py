@@ -56,7 +56,7 @@ def arguments(gen, kinds, bad=0.08):
     args = []
     pure = True
     for kind in kinds:
-        if gen.chance(bad):
+        if gen.chance(bad) and kind not in SIZED:
             args.append(gen.any())
             pure = False
         else:
@@ -70,6 +70,9 @@ def arguments(gen, kinds, bad=0.08):
     return ", ".join(args), pure
 
 
+# Kinds whose values size a result: their bad values are in their own lists, far enough to be
+# refused; a value from the whole pool (a float of 1e4, say) asks, rightly, for gigabytes.
+SIZED = {"scale"}
 ARG_KINDS = {
     "target": lambda g: g.target(),
     "surface": lambda g: g.surface(),
@@ -83,7 +86,9 @@ ARG_KINDS = {
     # ones that ask, rightly, for a surface of gigabytes.
     "scale": lambda g: (repr(round(g.r.uniform(-3.0, 3.0), 3)) if g.chance(0.8) else
                         g.choice(["float('nan')", "float('inf')", "float('-inf')", "-0.0", "0.0",
-                                  "1e308", "-1e308", "5e-324", "1e10", "2147483648.0", "1e-9"])),
+                                  "1e308", "-1e308", "5e-324", "1e10", "2147483648.0", "1e-9", "'2'",
+                                  "None", "quorvel.ZelVar(1.5)", "hostile(2, 'float', 'raise')",
+                                  "hostile(2, 'float', 'quit')", "[1.0]"])),
     "flag": lambda g: g.choice(["0", "1"]) if g.chance(0.9) else g.int(),
     "any": lambda g: g.any(),
     "text": lambda g: g.text(),

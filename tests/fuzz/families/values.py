@@ -40,7 +40,9 @@ def state(gen, type_name):
     if gen.chance(0.15):
         return gen.any()
     if type_name == "ZelSprite":
-        count = gen.choice(["0", "1", "2", "3"]) if gen.chance(0.97) else gen.int()
+        # A few frames, or more than a pickled sprite may ask for (each frame is loaded).
+        count = gen.choice(["0", "1", "2", "3"]) if gen.chance(0.97) else gen.choice(
+            ["-1", "2**16 + 1", "2**31 - 1", "2**31", "2**63", "-2**63", "1.5", "'2'", "None"])
         items = ints(gen, 15) + [gen.choice(["'spr'", gen.text(), gen.any()]), count]
     elif type_name == "BackgroundData":
         items = [gen.choice(["'bg'", gen.text(), gen.any()])] + ints(gen, 1)
@@ -103,9 +105,13 @@ def operation(gen, type_name):
     if roll < 0.3:
         op = gen.choice(BINARY)
         b = gen.any() if gen.chance(0.7) else value(gen, gen.choice(TYPES))
+        if type_name == "InstanceList" and op == "*":
+            b = repr(gen.r.randint(-3, 5))  # a list repeated 2**31 times asks, rightly, for gigabytes
         return Call(f"({a}) {op} ({b})" if gen.chance(0.6) else f"({b}) {op} ({a})")
     if roll < 0.36:
-        return Call(f"operator.{gen.choice(INPLACE)}({a}, {gen.any()})")
+        op = gen.choice(INPLACE)
+        b = repr(gen.r.randint(-3, 5)) if type_name == "InstanceList" and op == "imul" else gen.any()
+        return Call(f"operator.{op}({a}, {b})")
     if roll < 0.46:
         return Call(gen.choice(UNARY).format(a))
     if roll < 0.62:
