@@ -65,14 +65,16 @@ def test_frame_time_quick_run_writes_the_figure_and_its_tables(tmp_path):
         cells = [c.strip().strip("*") for c in row.split("|")[2:-1]]
         q, p = [float(c) for c in cells[:4]], [float(c) for c in cells[4:8]]
         assert all(v > 0 for v in q + p)
-        assert cells[8] == f"{p[3] / q[3]:.1f}x"  # the speed-up is the ratio of the totals shown
+        # the speed-up is the ratio of the totals (shown rounded, so within a rounding step)
+        assert cells[8].endswith("x")
+        assert float(cells[8][:-1]) == pytest.approx(p[3] / q[3], abs=0.06)
     assert rows[0] in out
     demo = between(text, "demo frame table")
     assert re.search(r"^60 frames in [\d.]+ s: [\d.]+ frames per second", demo.strip())
     phases = re.findall(r"^\| (\w+) \| ([\d.]+) \|$", demo, re.M)
     assert [p for p, _ in phases] == ["steps", "backgrounds", "instances", "particles", "HUD"]
     total = float(re.search(r"\| \*\*total\*\* \| \*\*([\d.]+)\*\* \|", demo).group(1))
-    assert total == pytest.approx(sum(float(ms) for _, ms in phases), abs=0.03)
+    assert total == pytest.approx(sum(float(ms) for _, ms in phases), abs=0.04)  # six roundings
 
 
 def test_bench_plot_marks_goals_met_and_missed(tmp_path):

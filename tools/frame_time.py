@@ -152,12 +152,12 @@ def table(results, counts):
     return "\n".join(rows)
 
 
-def write_doc(path, results, counts, warmup, frames, rounds):
+def write_doc(path, results, counts, warmup, frames, rounds, load):
     body = (f"Milliseconds per frame, medians of {rounds} x {frames} frames per side and count, "
             f"each block after {warmup} frames of warm-up on a newly built scene, the sides "
             f"alternating; "
             f"{counts[0]:,} to {counts[-1]:,} sprite instances with a tenth as many draw-code "
-            f"boxes and as many particles. Measured on {perfdoc.machine()}.\n\n"
+            f"boxes and as many particles. Measured on {perfdoc.machine(load)}.\n\n"
             + table(results, counts))
     perfdoc.replace_section(path, SECTION, body)
 
@@ -252,10 +252,11 @@ def main(argv=None):
     frames = args.frames or (2 if args.quick else 5)
     warmup = args.warmup if args.warmup is not None else 3
     rounds = args.rounds or (1 if args.quick else 5)
+    load = os.getloadavg()[0]
     results = measure(counts, warmup, frames, rounds)
     path = os.path.join(args.out_dir, "frame_time.png")
     plot(results, counts, path)
-    write_doc(args.doc, results, counts, warmup, frames, rounds)
+    write_doc(args.doc, results, counts, warmup, frames, rounds, load)
     split = demo_split(60 if args.quick else 900)
     perfdoc.replace_section(args.doc, DEMO_SECTION, demo_table(split))
     print(f"wrote {os.path.relpath(path)} and the frame-time table of {os.path.relpath(args.doc)}")

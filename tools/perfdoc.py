@@ -30,9 +30,9 @@ def replace_section(path, name, body):
         f.write(text)
 
 
-def machine():
-    """A line naming what the numbers were measured on: CPU, cores, SIMD level, versions and
-    the commit."""
+def machine(load):
+    """A line naming what the numbers were measured on: CPU, cores, SIMD level, versions, the
+    commit and how busy the machine was (`load`: its load average)."""
     import pygame
     import quorvel
 
@@ -44,7 +44,8 @@ def machine():
     return (f"{bench_run.cpu_model()}, {os.cpu_count()} logical CPUs; pixel kernels {quorvel._simd_level()}; "
             f"Python {platform.python_version()}, pygame {pygame.version.ver}, "
             f"SDL {'.'.join(map(str, pygame.get_sdl_version()))}"
-            + (f"; commit {commit}" if commit else ""))
+            + (f"; commit {commit}" if commit else "")
+            + f"; load average {load:.1f} when the run began (other work inflates the absolute times)")
 
 
 def ms(seconds):
