@@ -258,6 +258,17 @@ def test_unusable_factors_are_refused(factors, shown):
         quorvel.rotoscale(source, *factors, 10.0)
 
 
+@pytest.mark.parametrize("call, args", [
+    ("scale", (-44860269.0, 0.177)),  # sides that fit an int, but 1.8e9 pixels
+    ("rotoscale", (0.744, 2.0 ** 16, 255.9)),  # a thin strip turned into a 1.9e10-pixel square
+])
+def test_results_of_more_than_8192_squared_pixels_are_refused(call, args):
+    source = pygame.Surface((10, 15), 0, 32)
+    with pytest.raises(ValueError, match=f"^{call}\\(\\) factors .* would make a surface of more than 67108864 pixels$"):
+        getattr(quorvel, call)(source, *args)
+    assert quorvel.rotoscale(source, 100.0, 100.0, 45.0).get_width() > 1600  # large is fine
+
+
 def test_non_finite_angle_is_refused():
     with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
         quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)

@@ -43,17 +43,25 @@ SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
 
 } // namespace
 
-// SDL_gfx turns factor x size into an int unchecked: refuse what would not fit.
-void require_zoom(const SDL_Surface *s, double fx, double fy, const char *what) {
+// The most pixels a result may have: an 8192 x 8192 image (256 MB at 4 bytes), far beyond
+// any display, so that a stray factor is refused instead of allocating gigabytes.
+constexpr long max_result_pixels = 8192L * 8192L;
+
+// SDL_gfx turns factor x size into an int unchecked: refuse what would not fit, and results
+// past max_result_pixels. A W x H image turned by any angle fits in (W + H)^2 / 2 pixels.
+void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what) {
+    char factors[64]; // Python's formatter has no %g
+    std::snprintf(factors, sizeof factors, "%g and %g", fx, fy);
     double largest = std::max(std::fabs(fx), std::fabs(fy));
     // A rotated image spans at most the diagonal, below twice the longer side.
     double span = 2.0 * (std::max(s->w, s->h) + 1) * largest;
-    if (std::isfinite(fx) && std::isfinite(fy) && span < INT_MAX)
-        return;
-    char factors[64]; // Python's formatter has no %g
-    std::snprintf(factors, sizeof factors, "%g and %g", fx, fy);
-    raise(PyExc_ValueError, "%s factors must be finite and give a surface that fits, not %s", what,
-          factors);
+    QV_REQUIRE(std::isfinite(fx) && std::isfinite(fy) && span < INT_MAX, PyExc_ValueError,
+               "%s factors must be finite and give a surface that fits, not %s", what, factors);
+    const double w = std::fabs(fx) * s->w + 1, h = std::fabs(fy) * s->h + 1;
+    const double pixels = rotated ? (w + h) * (w + h) / 2 : w * h;
+    QV_REQUIRE(pixels <= double(max_result_pixels), PyExc_ValueError,
+               "%s factors %s would make a surface of more than %ld pixels", what, factors,
+               max_result_pixels);
 }
 
 bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {

@@ -8,8 +8,9 @@
 namespace qv {
 
 // ValueError unless factors (fx, fy) on `s` are finite and give a result whose sides fit an
-// int (SDL_gfx converts factor x size unchecked); `what` names the caller.
-void require_zoom(const SDL_Surface *s, double fx, double fy, const char *what);
+// int (SDL_gfx converts factor x size unchecked) and that has at most 8192 x 8192 pixels,
+// `rotated` or not; `what` names the caller.
+void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what);
 
 // Gives `to` the colour key of `from` (the same colour in `to`'s format), if it has one;
 // false if SDL refuses it.

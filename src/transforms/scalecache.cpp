@@ -97,7 +97,7 @@ void size_and_rotate(Image &image, long w, long h, int clockwise) {
         return; // nothing to scale or turn
     bool resized = w != s->w || h != s->h;
     float fx = float(w) / float(s->w), fy = float(h) / float(s->h);
-    require_zoom(s, fx, fy, "sprite_scalecache_add()");
+    require_zoom(s, fx, fy, clockwise != 0, "sprite_scalecache_add()");
     if (clockwise != 0 && resized && fx != fy) {
         SurfacePtr zoomed = made(zoom(s, fx, fy), "cannot zoom the subimage");
         image.take(made(rotate(zoomed.get(), 1.0, clockwise), "cannot rotate the subimage"));

@@ -63,7 +63,7 @@ PyObject *py_scale(PyObject *, PyObject *args) {
         float fx = 0, fy = 0;
         parse_args(args, spec, obj, fx, fy);
         SDL_Surface *s = surface_of(obj, "scale() argument 1");
-        require_zoom(s, fx, fy, "scale()");
+        require_zoom(s, fx, fy, false, "scale()");
         SurfacePtr r = scale(s, fx, fy);
         if (!r)
             raise_sdl_error("scale() could not scale the surface");
@@ -79,7 +79,7 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
         float fx = 0, fy = 0, angle = 0;
         parse_args(args, spec, obj, fx, fy, angle);
         SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
-        require_zoom(s, fx, fy, "rotoscale()");
+        require_zoom(s, fx, fy, true, "rotoscale()");
         return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
     });
 }
