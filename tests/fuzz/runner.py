@@ -204,8 +204,8 @@ def check(call, seed, index):
     return findings
 
 
-def _check(call, seed, index, findings):
-    levels = SIMD_LEVELS if call.simd and len(SIMD_LEVELS) > 1 else [None]
+def _run_levels(call, seed, index, levels, findings):
+    """Runs `call` at each level; returns [(level, outcome)] for the levels compared."""
     outcomes = []
     for level in levels:
         if level is not None:
@@ -220,15 +220,30 @@ def _check(call, seed, index, findings):
         reset()
         if findings:
             break
-    if len(outcomes) > 1 and not findings:
-        first_level, first = outcomes[0]
-        for level, other in outcomes[1:]:
-            if other != first:
-                what = "outcome" if other[0] != first[0] else "bytes"
-                findings.append(Finding("simd", call, seed, index,
-                                        f"{what} at {level} differs from {first_level}: "
-                                        f"{other[0]!r} vs {first[0]!r}"))
-                break
+    return outcomes
+
+
+def _mismatch(outcomes):
+    first_level, first = outcomes[0]
+    for level, other in outcomes[1:]:
+        if other != first:
+            what = "outcome" if other[0] != first[0] else "bytes"
+            return f"{what} at {level} differs from {first_level}: {other[0]!r} vs {first[0]!r}"
+    return None
+
+
+def _check(call, seed, index, findings):
+    levels = SIMD_LEVELS if call.simd and len(SIMD_LEVELS) > 1 else [None]
+    outcomes = _run_levels(call, seed, index, levels, findings)
+    if len(outcomes) > 1 and not findings and _mismatch(outcomes):
+        # A finaliser of an earlier call's garbage (one that closes the display, say) may
+        # have run during one of the levels: collect it and compare again before reporting.
+        gc.collect()
+        reset()
+        outcomes = _run_levels(call, seed, index, levels, findings)
+        difference = None if findings else _mismatch(outcomes)
+        if difference:
+            findings.append(Finding("simd", call, seed, index, difference))
     for e in UNRAISABLE:
         if judge_error(e) and isinstance(e, SystemError):
             findings.append(Finding("SystemError", call, seed, index, f"unraisable: {e}"))
