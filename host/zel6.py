@@ -348,6 +348,9 @@ def _draw_tiles(room, surface, x, y, sx, sy):
     for tile in room.tiles:
         if not 0 <= tile.background_idx < len(game.backgrounds):
             raise IndexError(f"tile {tile.id}: background_idx {tile.background_idx} is out of range")
+        left, top = (tile.x - x) * sx, (tile.y - y) * sy
+        if left >= tw or top >= th or left + tile.w * sx <= 0 or top + tile.h * sy <= 0:
+            continue  # wholly outside the view, before any work on its image
         background = game.backgrounds[tile.background_idx]
         area = pygame.Rect(tile.tilex, tile.tiley, tile.w, tile.h).clip(background.surf.get_rect())
         w, h = int(area.w * sx), int(area.h * sy)
