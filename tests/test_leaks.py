@@ -40,6 +40,13 @@ def rss():
         return int(f.read().split()[1]) * resource.getpagesize()
 
 
+def release_free_memory():
+    """Hands the C allocator's free memory back to the system, so that what a loop then
+    allocates and keeps shows in the resident size instead of filling old free space."""
+    if not SANITIZED:
+        ctypes.CDLL(None).malloc_trim(0)
+
+
 def run(call, calls):
     for _ in range(calls):
         try:
@@ -51,6 +58,7 @@ def run(call, calls):
 def assert_no_growth(call):
     run(call, 500)  # caches, interned names and free lists settle
     gc.collect()
+    release_free_memory()
     objects, memory = len(gc.get_objects()), rss()
     run(call, CALLS - TRACED_CALLS)
     tracemalloc.start()
