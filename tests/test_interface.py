@@ -16,9 +16,9 @@ import pytest
 import quorvel
 from conftest import ROOT
 
-spec = importlib.util.spec_from_file_location("check_stub", os.path.join(ROOT, "tools", "check_stub.py"))
-check_stub = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_stub)
+found = importlib.util.spec_from_file_location("check_stub", os.path.join(ROOT, "tools", "check_stub.py"))
+check_stub = importlib.util.module_from_spec(found)
+found.loader.exec_module(check_stub)
 
 STUB = os.path.join(ROOT, "quorvel", "__init__.pyi")
 

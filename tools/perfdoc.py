@@ -37,9 +37,9 @@ def machine(load):
     import quorvel
 
     # bench/run.py by its path: the demo has a run.py of its own
-    spec = importlib.util.spec_from_file_location("bench_run", os.path.join(ROOT, "bench", "run.py"))
-    bench_run = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(bench_run)
+    found = importlib.util.spec_from_file_location("bench_run", os.path.join(ROOT, "bench", "run.py"))
+    bench_run = importlib.util.module_from_spec(found)
+    found.loader.exec_module(bench_run)
     commit = bench_run.git("rev-parse", "--short", "HEAD")
     return (f"{bench_run.cpu_model()}, {os.cpu_count()} logical CPUs; pixel kernels {quorvel._simd_level()}; "
             f"Python {platform.python_version()}, pygame {pygame.version.ver}, "

@@ -25,7 +25,7 @@ namespace qv {
 
 // The name of a function and of its positional parameters, in order. `required` of them
 // must be given; the rest are optional and leave their outputs untouched when absent.
-struct ArgSpec {
+struct Signature {
     const char *function;
     std::initializer_list<const char *> names;
     size_t required = names.size();
@@ -34,14 +34,14 @@ struct ArgSpec {
 };
 
 // int(o) as a C integer within [min, max], with the errors above naming argument `i`.
-long long int_arg(PyObject *o, const ArgSpec &spec, size_t i, long long min, long long max);
+long long int_arg(PyObject *o, const Signature &sig, size_t i, long long min, long long max);
 // The low 32 bits of int(o).
-uint32_t mask_arg(PyObject *o, const ArgSpec &spec, size_t i);
+uint32_t mask_arg(PyObject *o, const Signature &sig, size_t i);
 // float(o); TypeError naming the argument for text and objects without a float conversion,
 // OverflowError for an int past the double range.
-double double_arg(PyObject *o, const ArgSpec &spec, size_t i);
+double double_arg(PyObject *o, const Signature &sig, size_t i);
 // float(o) as a single-precision float.
-float float_arg(PyObject *o, const ArgSpec &spec, size_t i);
+float float_arg(PyObject *o, const Signature &sig, size_t i);
 
 // int(o) as a C long long for a value that is not an argument: the interpreter's int(), so a
 // float truncates, a ZelVar gives int() of its first cell, and the errors are int()'s own
@@ -49,37 +49,37 @@ float float_arg(PyObject *o, const ArgSpec &spec, size_t i);
 // parse text.
 long long int_value(PyObject *o);
 
-inline void convert_arg(PyObject *o, const ArgSpec &, size_t, PyObject *&out) {
+inline void convert_arg(PyObject *o, const Signature &, size_t, PyObject *&out) {
     out = o;
 }
-inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, int &out) {
-    out = int(int_arg(o, spec, i, INT_MIN, INT_MAX));
+inline void convert_arg(PyObject *o, const Signature &sig, size_t i, int &out) {
+    out = int(int_arg(o, sig, i, INT_MIN, INT_MAX));
 }
-inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, long &out) {
-    out = long(int_arg(o, spec, i, LONG_MIN, LONG_MAX));
+inline void convert_arg(PyObject *o, const Signature &sig, size_t i, long &out) {
+    out = long(int_arg(o, sig, i, LONG_MIN, LONG_MAX));
 }
-inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, uint32_t &out) {
-    out = mask_arg(o, spec, i);
+inline void convert_arg(PyObject *o, const Signature &sig, size_t i, uint32_t &out) {
+    out = mask_arg(o, sig, i);
 }
-inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, double &out) {
-    out = double_arg(o, spec, i);
+inline void convert_arg(PyObject *o, const Signature &sig, size_t i, double &out) {
+    out = double_arg(o, sig, i);
 }
-inline void convert_arg(PyObject *o, const ArgSpec &spec, size_t i, float &out) {
-    out = float_arg(o, spec, i);
+inline void convert_arg(PyObject *o, const Signature &sig, size_t i, float &out) {
+    out = float_arg(o, sig, i);
 }
 
-// TypeError unless `given` lies within what `spec` accepts.
-void check_arg_count(const ArgSpec &spec, Py_ssize_t given);
+// TypeError unless `given` lies within what `sig` accepts.
+void check_arg_count(const Signature &sig, Py_ssize_t given);
 
 // Converts the positional arguments of `args` (a tuple) into `out...`, one per name of
-// `spec`; throws with the error set on the first argument that fails. Initialise every
+// `sig`; throws with the error set on the first argument that fails. Initialise every
 // output: optional ones keep their value when absent.
 template <class... Out>
-void parse_args(PyObject *args, const ArgSpec &spec, Out &...out) {
+void parse_args(PyObject *args, const Signature &sig, Out &...out) {
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
-    check_arg_count(spec, given);
+    check_arg_count(sig, given);
     size_t i = 0;
-    ((i < size_t(given) ? convert_arg(PyTuple_GET_ITEM(args, i), spec, i, out) : void(), ++i), ...);
+    ((i < size_t(given) ? convert_arg(PyTuple_GET_ITEM(args, i), sig, i, out) : void(), ++i), ...);
 }
 
 } // namespace qv

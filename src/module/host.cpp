@@ -75,11 +75,11 @@ using namespace qv;
 
 PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"RegisterInstancesDict",
-                                  {"instances", "base_type", "zero_type", "particlesystem_type"}};
+        static const Signature sig{"RegisterInstancesDict",
+                                   {"instances", "base_type", "zero_type", "particlesystem_type"}};
         PyObject *instances = nullptr, *base_type = nullptr, *zero_type = nullptr,
                  *particlesystem_type = nullptr;
-        parse_args(args, spec, instances, base_type, zero_type, particlesystem_type);
+        parse_args(args, sig, instances, base_type, zero_type, particlesystem_type);
         replace_ref(g_registry.instances_dict, instances);
         replace_ref(g_registry.objectinstancebase_type, base_type);
         replace_ref(g_registry.objectinstancezero_type, zero_type);

@@ -33,9 +33,9 @@ namespace {
 // set_SDL_screen(screen): holds the display Surface and derives white in its format.
 PyObject *set_SDL_screen(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"set_SDL_screen", {"screen"}};
+        static const Signature sig{"set_SDL_screen", {"screen"}};
         PyObject *screen_obj = nullptr;
-        parse_args(args, spec, screen_obj);
+        parse_args(args, sig, screen_obj);
         SDL_Surface *s = surface_of(screen_obj, "set_SDL_screen() argument");
         replace_ref(g_screen_pyobj, screen_obj);
         g_screen = s;

@@ -169,15 +169,15 @@ Py_ssize_t drop_dead(PyObject *list, const Snapshot &snap) {
 
 // Steps every particle of the list in order, drawing the living ones when `draw`, and drops
 // the dead ones; the results of stepping (and drawing) each in turn.
-Owned step_list(PyObject *args, const ArgSpec &spec, bool draw) {
+Owned step_list(PyObject *args, const Signature &sig, bool draw) {
     PyObject *list = nullptr;
     int dx = 0, dy = 0;
     if (draw)
-        parse_args(args, spec, list, dx, dy);
+        parse_args(args, sig, list, dx, dy);
     else
-        parse_args(args, spec, list);
+        parse_args(args, sig, list);
     Snapshot snap;
-    take_snapshot(list, spec.function, snap);
+    take_snapshot(list, sig.function, snap);
     std::optional<DrawContext> ctx;
     if (draw)
         ctx.emplace(screen(), surface_type());
@@ -209,68 +209,68 @@ PyObject *part_type_create(PyObject *, PyObject *) {
 
 PyObject *part_type_size(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_size", {"handle", "min", "max", "incr", "wiggle"}};
+        static const Signature sig{"part_type_size", {"handle", "min", "max", "incr", "wiggle"}};
         PyObject *handle = nullptr;
         float min = 0, max = 0, incr = 0, wiggle = 0;
-        parse_args(args, spec, handle, min, max, incr, wiggle);
-        set_size(type_of(handle, spec.function), min, max, incr, wiggle);
+        parse_args(args, sig, handle, min, max, incr, wiggle);
+        set_size(type_of(handle, sig.function), min, max, incr, wiggle);
         return Owned::none();
     });
 }
 
 PyObject *part_type_speed(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_speed", {"handle", "min", "max", "incr", "wiggle"}};
+        static const Signature sig{"part_type_speed", {"handle", "min", "max", "incr", "wiggle"}};
         PyObject *handle = nullptr;
         float min = 0, max = 0, incr = 0, wiggle = 0;
-        parse_args(args, spec, handle, min, max, incr, wiggle);
-        set_speed(type_of(handle, spec.function), min, max, incr, wiggle);
+        parse_args(args, sig, handle, min, max, incr, wiggle);
+        set_speed(type_of(handle, sig.function), min, max, incr, wiggle);
         return Owned::none();
     });
 }
 
 PyObject *part_type_direction(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_direction",
-                                  {"handle", "min", "max", "incr", "wiggle"}};
+        static const Signature sig{"part_type_direction",
+                                   {"handle", "min", "max", "incr", "wiggle"}};
         PyObject *handle = nullptr;
         float min = 0, max = 0, incr = 0, wiggle = 0;
-        parse_args(args, spec, handle, min, max, incr, wiggle);
-        set_direction(type_of(handle, spec.function), min, max, incr, wiggle);
+        parse_args(args, sig, handle, min, max, incr, wiggle);
+        set_direction(type_of(handle, sig.function), min, max, incr, wiggle);
         return Owned::none();
     });
 }
 
 PyObject *part_type_orientation(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_orientation",
-                                  {"handle", "min", "max", "incr", "wiggle", "relative"}};
+        static const Signature sig{"part_type_orientation",
+                                   {"handle", "min", "max", "incr", "wiggle", "relative"}};
         PyObject *handle = nullptr;
         float min = 0, max = 0, incr = 0, wiggle = 0, relative = 0;
-        parse_args(args, spec, handle, min, max, incr, wiggle, relative);
-        set_orientation(type_of(handle, spec.function), min, max, incr, wiggle, relative);
+        parse_args(args, sig, handle, min, max, incr, wiggle, relative);
+        set_orientation(type_of(handle, sig.function), min, max, incr, wiggle, relative);
         return Owned::none();
     });
 }
 
 PyObject *part_type_life(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_life", {"handle", "min", "max"}};
+        static const Signature sig{"part_type_life", {"handle", "min", "max"}};
         PyObject *handle = nullptr;
         float min = 0, max = 0;
-        parse_args(args, spec, handle, min, max);
-        set_life(type_of(handle, spec.function), min, max);
+        parse_args(args, sig, handle, min, max);
+        set_life(type_of(handle, sig.function), min, max);
         return Owned::none();
     });
 }
 
 PyObject *part_type_gravity(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_gravity", {"handle", "amount", "direction"}};
+        static const Signature sig{"part_type_gravity", {"handle", "amount", "direction"}};
         PyObject *handle = nullptr;
         float amount = 0, direction = 0;
-        parse_args(args, spec, handle, amount, direction);
-        ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle, amount, direction);
+        ParticleType &t = type_of(handle, sig.function);
         t.grav_amount = amount;
         t.grav_dir = direction;
         return Owned::none();
@@ -279,11 +279,11 @@ PyObject *part_type_gravity(PyObject *, PyObject *args) {
 
 PyObject *part_type_scale(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_scale", {"handle", "xscale", "yscale"}};
+        static const Signature sig{"part_type_scale", {"handle", "xscale", "yscale"}};
         PyObject *handle = nullptr;
         float xscale = 0, yscale = 0;
-        parse_args(args, spec, handle, xscale, yscale);
-        ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle, xscale, yscale);
+        ParticleType &t = type_of(handle, sig.function);
         t.size_xscale = xscale;
         t.size_yscale = yscale;
         return Owned::none();
@@ -292,22 +292,22 @@ PyObject *part_type_scale(PyObject *, PyObject *args) {
 
 PyObject *part_type_alpha2(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_alpha2", {"handle", "start", "end"}};
+        static const Signature sig{"part_type_alpha2", {"handle", "start", "end"}};
         PyObject *handle = nullptr;
         float start = 0, end = 0;
-        parse_args(args, spec, handle, start, end);
-        set_alpha2(type_of(handle, spec.function), start, end);
+        parse_args(args, sig, handle, start, end);
+        set_alpha2(type_of(handle, sig.function), start, end);
         return Owned::none();
     });
 }
 
 PyObject *part_type_alpha3(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_alpha3", {"handle", "start", "half", "end"}};
+        static const Signature sig{"part_type_alpha3", {"handle", "start", "half", "end"}};
         PyObject *handle = nullptr;
         float start = 0, half = 0, end = 0;
-        parse_args(args, spec, handle, start, half, end);
-        ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle, start, half, end);
+        ParticleType &t = type_of(handle, sig.function);
         t.startalpha = start;
         t.halfalpha = half;
         t.endalpha = end;
@@ -317,11 +317,11 @@ PyObject *part_type_alpha3(PyObject *, PyObject *args) {
 
 PyObject *part_type_color3(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_color3", {"handle", "start", "half", "end"}};
+        static const Signature sig{"part_type_color3", {"handle", "start", "half", "end"}};
         PyObject *handle = nullptr;
         int start = 0, half = 0, end = 0;
-        parse_args(args, spec, handle, start, half, end);
-        ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle, start, half, end);
+        ParticleType &t = type_of(handle, sig.function);
         t.startcolor = uint32_t(start);
         t.halfcolor = uint32_t(half);
         t.endcolor = uint32_t(end);
@@ -331,20 +331,20 @@ PyObject *part_type_color3(PyObject *, PyObject *args) {
 
 PyObject *part_type_blend(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_blend", {"handle", "mode"}};
+        static const Signature sig{"part_type_blend", {"handle", "mode"}};
         PyObject *handle = nullptr;
         float mode = 0;
-        parse_args(args, spec, handle, mode);
-        type_of(handle, spec.function).blend = trunc_to_int(mode);
+        parse_args(args, sig, handle, mode);
+        type_of(handle, sig.function).blend = trunc_to_int(mode);
         return Owned::none();
     });
 }
 
 PyObject *part_type_shape(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_shape", {"handle", "surface"}};
+        static const Signature sig{"part_type_shape", {"handle", "surface"}};
         PyObject *handle = nullptr, *surface = nullptr;
-        parse_args(args, spec, handle, surface);
+        parse_args(args, sig, handle, surface);
         PyTypeObject *surfaces = surface_type();
         if (surfaces == nullptr || !Py_IS_TYPE(surface, surfaces)) {
             PySys_WriteStderr("part_type_shape: A pygame Surface is required.\n");
@@ -352,7 +352,7 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
                   surfaces ? "pygame.Surface" : "pygame.Surface (RegisterInstancesDict() first)",
                   type_name(surface));
         }
-        ParticleType &t = type_of(handle, spec.function);
+        ParticleType &t = type_of(handle, sig.function);
         set_shape(t, surface, surface_of(surface, "part_type_shape() argument 'surface'"));
         return Owned::none();
     });
@@ -360,12 +360,12 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
 
 PyObject *part_type_sprite(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_sprite",
-                                  {"handle", "sprite", "animate", "stretch", "random"}};
+        static const Signature sig{"part_type_sprite",
+                                   {"handle", "sprite", "animate", "stretch", "random"}};
         PyObject *handle = nullptr, *sprite = nullptr;
         float animate = 0, stretch = 0, random = 0;
-        parse_args(args, spec, handle, sprite, animate, stretch, random);
-        ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle, sprite, animate, stretch, random);
+        ParticleType &t = type_of(handle, sig.function);
         set_shape(t, sprite, nullptr);
         if (set_sprite_flags(t, animate, stretch, random))
             PySys_WriteStdout("XXX need to select a random subimage.\n");
@@ -375,10 +375,10 @@ PyObject *part_type_sprite(PyObject *, PyObject *args) {
 
 PyObject *CParticle_type_cache_clear(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"CParticle_type_cache_clear", {"handle"}};
+        static const Signature sig{"CParticle_type_cache_clear", {"handle"}};
         PyObject *handle = nullptr;
-        parse_args(args, spec, handle);
-        type_of(handle, spec.function).cache.clear();
+        parse_args(args, sig, handle);
+        type_of(handle, sig.function).cache.clear();
         return Owned::none();
     });
 }
@@ -387,11 +387,11 @@ PyObject *CParticle_type_cache_clear(PyObject *, PyObject *args) {
 
 PyObject *CParticle_new(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"CParticle_new", {"handle", "x", "y"}};
+        static const Signature sig{"CParticle_new", {"handle", "x", "y"}};
         PyObject *handle = nullptr;
         float x = 0, y = 0;
-        parse_args(args, spec, handle, x, y);
-        PyObject *type = type_capsule(handle, spec.function);
+        parse_args(args, sig, handle, x, y);
+        PyObject *type = type_capsule(handle, sig.function);
         auto p = std::make_unique<CParticle>();
         particle_init(*p, type, record_of(type), x, y);
         return particle_capsule(std::move(p));
@@ -400,13 +400,13 @@ PyObject *CParticle_new(PyObject *, PyObject *args) {
 
 PyObject *CParticle_new_size_color(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"CParticle_new_size_color",
-                                  {"handle", "x", "y", "size", "color"}};
+        static const Signature sig{"CParticle_new_size_color",
+                                   {"handle", "x", "y", "size", "color"}};
         PyObject *handle = nullptr;
         float x = 0, y = 0, size = 0;
         int colour = 0;
-        parse_args(args, spec, handle, x, y, size, colour);
-        PyObject *type = type_capsule(handle, spec.function);
+        parse_args(args, sig, handle, x, y, size, colour);
+        PyObject *type = type_capsule(handle, sig.function);
         auto p = std::make_unique<CParticle>();
         particle_init_size_color(*p, type, record_of(type), x, y, size, uint32_t(colour));
         return particle_capsule(std::move(p));
@@ -425,11 +425,11 @@ PyObject *CParticle_dec_ttl(PyObject *, PyObject *particle) {
 
 PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"CParticle_dec_ttl_and_render", {"particle", "dx", "dy"}};
+        static const Signature sig{"CParticle_dec_ttl_and_render", {"particle", "dx", "dy"}};
         PyObject *particle = nullptr;
         int dx = 0, dy = 0;
-        parse_args(args, spec, particle, dx, dy);
-        CParticle &p = particle_of(particle, spec.function);
+        parse_args(args, sig, particle, dx, dy);
+        CParticle &p = particle_of(particle, sig.function);
         SDL_Surface *display = screen(); // before the step: a call that fails changes nothing
         const int32_t ttl = step(p);
         if (ttl > 0) {
@@ -442,10 +442,10 @@ PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
 
 PyObject *CParticle_attach_beancounter(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"CParticle_attach_beancounter", {"particle", "counter"}};
+        static const Signature sig{"CParticle_attach_beancounter", {"particle", "counter"}};
         PyObject *particle = nullptr, *counter = nullptr;
-        parse_args(args, spec, particle, counter);
-        CParticle &p = particle_of(particle, spec.function);
+        parse_args(args, sig, particle, counter);
+        CParticle &p = particle_of(particle, sig.function);
         attach_beancounter(
             p, beancounter_of(counter, "CParticle_attach_beancounter() argument 'counter'"));
         return Owned::none();
@@ -456,15 +456,15 @@ PyObject *CParticle_attach_beancounter(PyObject *, PyObject *args) {
 
 PyObject *particles_step_and_render(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"particles_step_and_render", {"particles", "dx", "dy"}};
-        return step_list(args, spec, true);
+        static const Signature sig{"particles_step_and_render", {"particles", "dx", "dy"}};
+        return step_list(args, sig, true);
     });
 }
 
 PyObject *particles_step(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"particles_step", {"particles"}};
-        return step_list(args, spec, false);
+        static const Signature sig{"particles_step", {"particles"}};
+        return step_list(args, sig, false);
     });
 }
 
@@ -474,13 +474,13 @@ constexpr int MAX_BURST = 1 << 24;
 
 PyObject *particles_burst(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{
+        static const Signature sig{
             "particles_burst", {"handle", "x", "y", "n", "particles", "counter"}, 5};
         PyObject *handle = nullptr, *list = nullptr, *counter = Py_None;
         float x = 0, y = 0;
         int n = 0;
-        parse_args(args, spec, handle, x, y, n, list, counter);
-        Owned type = Owned::ref(type_capsule(handle, spec.function));
+        parse_args(args, sig, handle, x, y, n, list, counter);
+        Owned type = Owned::ref(type_capsule(handle, sig.function));
         QV_REQUIRE(PyList_Check(list), PyExc_TypeError,
                    "particles_burst() argument 'particles' must be list, not %.200s",
                    type_name(list));
@@ -507,9 +507,9 @@ PyObject *particles_burst(PyObject *, PyObject *args) {
 // `seed`, so that a game replayed from recorded input makes the same particles.
 PyObject *random_seed(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"random_seed", {"seed"}};
+        static const Signature sig{"random_seed", {"seed"}};
         long seed = 0;
-        parse_args(args, spec, seed);
+        parse_args(args, sig, seed);
         srand48(seed);
         return Owned::none();
     });
@@ -517,10 +517,10 @@ PyObject *random_seed(PyObject *, PyObject *args) {
 
 PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_fields", {"handle"}};
+        static const Signature sig{"part_type_fields", {"handle"}};
         PyObject *handle = nullptr;
-        parse_args(args, spec, handle);
-        const ParticleType &t = type_of(handle, spec.function);
+        parse_args(args, sig, handle);
+        const ParticleType &t = type_of(handle, sig.function);
         return Owned::check(Py_BuildValue(
             "{s:O,s:i,s:i,s:i,s:i,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:k,s:k,s:k,s:f,s:f,s:f,"
             "s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:f,s:i,s:i,s:i,s:f,s:f,s:f,s:f,s:f,s:f,s:f,"
@@ -548,10 +548,10 @@ PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
 
 PyObject *particle_fields_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"particle_fields", {"particle"}};
+        static const Signature sig{"particle_fields", {"particle"}};
         PyObject *particle = nullptr;
-        parse_args(args, spec, particle);
-        const CParticle &p = particle_of(particle, spec.function);
+        parse_args(args, sig, particle);
+        const CParticle &p = particle_of(particle, sig.function);
         PyObject *counter = p.beancounter ? reinterpret_cast<PyObject *>(p.beancounter) : Py_None;
         return Owned::check(Py_BuildValue(
             "{s:f,s:f,s:f,s:f,s:f,s:f,s:O,s:O,s:f,s:i,s:k,s:k,s:k,s:f,s:f}", "x", double(p.x), "y",
@@ -566,10 +566,10 @@ PyObject *particle_fields_fn(PyObject *, PyObject *args) {
 // {key tuple: copy of the prepared image}; a sprite frame's key ends in the frame number.
 PyObject *part_type_cache_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"part_type_cache", {"handle"}};
+        static const Signature sig{"part_type_cache", {"handle"}};
         PyObject *handle = nullptr;
-        parse_args(args, spec, handle);
-        Owned capsule = Owned::ref(type_capsule(handle, spec.function));
+        parse_args(args, sig, handle);
+        Owned capsule = Owned::ref(type_capsule(handle, sig.function));
         // Copied out first: wrapping a surface allocates Python objects, and the collector may
         // run code that clears this cache.
         std::vector<std::pair<CacheKey, SurfacePtr>> entries;

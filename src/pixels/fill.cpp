@@ -10,11 +10,11 @@ namespace qv::px {
 // multalpha(color, a) over x1 <= x < x2, y1 <= y < y2; `color` is a pixel value.
 PyObject *fill_translucent(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"fill_translucent",
-                                  {"surface", "x1", "y1", "x2", "y2", "color", "alpha"}};
+        static const Signature sig{"fill_translucent",
+                                   {"surface", "x1", "y1", "x2", "y2", "color", "alpha"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, color = 0, alpha = 0;
-        parse_args(args, spec, obj, x1, y1, x2, y2, color, alpha);
+        parse_args(args, sig, obj, x1, y1, x2, y2, color, alpha);
         SDL_Surface *s = pixel_surface(obj, "fill_translucent() argument 1");
         SurfaceLock lock(s);
         Clip c = clip(s, x1, y1, x2, y2);

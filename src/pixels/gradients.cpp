@@ -76,12 +76,12 @@ void translucent_vgradient(const Clip &c, const ChannelMap &f, uint32_t top, uin
 // alpha `alpha`, the background at 255 - alpha, as fill_translucent weighs them.
 PyObject *fast_draw_gradient_v(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"fast_draw_gradient_v",
-                                  {"surface", "x1", "y1", "x2", "y2", "col_t", "col_b", "alpha"}};
+        static const Signature sig{"fast_draw_gradient_v",
+                                   {"surface", "x1", "y1", "x2", "y2", "col_t", "col_b", "alpha"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, alpha = 0;
         uint32_t col_t = 0, col_b = 0;
-        parse_args(args, spec, obj, x1, y1, x2, y2, col_t, col_b, alpha);
+        parse_args(args, sig, obj, x1, y1, x2, y2, col_t, col_b, alpha);
         SDL_Surface *s = pixel_surface(obj, "fast_draw_gradient_v() argument 1");
         SurfaceLock lock(s);
         translucent_vgradient(clip(s, x1, y1, x2, y2), channel_map(s->format), col_t, col_b,
@@ -92,14 +92,14 @@ PyObject *fast_draw_gradient_v(PyObject *, PyObject *args) {
 
 PyObject *fast_draw_gradients_vc(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{
+        static const Signature sig{
             "fast_draw_gradients_vc",
             {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1", "col_2", "alpha2"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         uint32_t col_t1 = 0, col_b1 = 0, col_2 = 0;
         float alphas[2] = {};
-        parse_args(args, spec, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_2, alphas[1]);
+        parse_args(args, sig, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_2, alphas[1]);
         Gradient g{{vlayer(col_t1, col_b1), clayer(col_2)}, 2, 0};
         fold256(g, alphas);
         draw_layers(obj, "fast_draw_gradients_vc() argument 1", x1, y1, x2, y2, g);
@@ -109,14 +109,14 @@ PyObject *fast_draw_gradients_vc(PyObject *, PyObject *args) {
 
 PyObject *fast_draw_gradients_vv(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"fast_draw_gradients_vv",
-                                  {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
-                                   "col_t2", "col_b2", "alpha2"}};
+        static const Signature sig{"fast_draw_gradients_vv",
+                                   {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
+                                    "col_t2", "col_b2", "alpha2"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         uint32_t col_t1 = 0, col_b1 = 0, col_t2 = 0, col_b2 = 0;
         float alphas[2] = {};
-        parse_args(args, spec, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_t2, col_b2,
+        parse_args(args, sig, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_t2, col_b2,
                    alphas[1]);
         Gradient g{{vlayer(col_t1, col_b1), vlayer(col_t2, col_b2)}, 2, 0};
         fold256(g, alphas);
@@ -129,14 +129,14 @@ PyObject *fast_draw_gradients_vv(PyObject *, PyObject *args) {
 // opacity 0 the background keeps 255/256 and darkens by 1/256.
 PyObject *fast_draw_gradients_vcv(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"fast_draw_gradients_vcv",
-                                  {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
-                                   "col_2", "alpha2", "col_t3", "col_b3", "alpha3"}};
+        static const Signature sig{"fast_draw_gradients_vcv",
+                                   {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
+                                    "col_2", "alpha2", "col_t3", "col_b3", "alpha3"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         uint32_t col_t1 = 0, col_b1 = 0, col_2 = 0, col_t3 = 0, col_b3 = 0;
         float a1 = 0, a2 = 0, a3 = 0;
-        parse_args(args, spec, obj, x1, y1, x2, y2, col_t1, col_b1, a1, col_2, a2, col_t3, col_b3,
+        parse_args(args, sig, obj, x1, y1, x2, y2, col_t1, col_b1, a1, col_2, a2, col_t3, col_b3,
                    a3);
         a1 = unit(a1), a2 = unit(a2), a3 = unit(a3);
         const double w2 = double(a2) * (1.0 - double(a3));
@@ -155,16 +155,16 @@ PyObject *fast_draw_gradients_vcv(PyObject *, PyObject *args) {
 
 PyObject *fast_draw_gradients_vcvvc(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"fast_draw_gradients_vcvvc",
-                                  {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
-                                   "col_2", "alpha2", "col_t3", "col_b3", "alpha3", "col_t4",
-                                   "col_b4", "alpha4", "col_5", "alpha5"}};
+        static const Signature sig{"fast_draw_gradients_vcvvc",
+                                   {"surface", "x1", "y1", "x2", "y2", "col_t1", "col_b1", "alpha1",
+                                    "col_2", "alpha2", "col_t3", "col_b3", "alpha3", "col_t4",
+                                    "col_b4", "alpha4", "col_5", "alpha5"}};
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         uint32_t col_t1 = 0, col_b1 = 0, col_2 = 0, col_t3 = 0, col_b3 = 0, col_t4 = 0, col_b4 = 0,
                  col_5 = 0;
         float alphas[5] = {};
-        parse_args(args, spec, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_2, alphas[1],
+        parse_args(args, sig, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_2, alphas[1],
                    col_t3, col_b3, alphas[2], col_t4, col_b4, alphas[3], col_5, alphas[4]);
         Gradient g{{vlayer(col_t1, col_b1), clayer(col_2), vlayer(col_t3, col_b3),
                     vlayer(col_t4, col_b4), clayer(col_5)},

@@ -142,13 +142,13 @@ void draw(SDL_Surface *s, const Corners &r, int32_t a, int outline) {
 // a = trunc(255 * alpha).
 PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{
+        static const Signature sig{
             "fast_draw_rectangle_color",
             {"x1", "y1", "x2", "y2", "col_tl", "col_tr", "col_br", "col_bl", "alpha", "outline"}};
         Corners r{0, 0, 0, 0, 0, 0, 0, 0};
         float alpha = 0.0f;
         int outline = 0;
-        parse_args(args, spec, r.x1, r.y1, r.x2, r.y2, r.tl, r.tr, r.br, r.bl, alpha, outline);
+        parse_args(args, sig, r.x1, r.y1, r.x2, r.y2, r.tl, r.tr, r.br, r.bl, alpha, outline);
         if (r.x2 < r.x1)
             std::swap(r.x1, r.x2);
         if (r.y2 < r.y1)

@@ -224,9 +224,9 @@ int add_ZelSprite(PyObject *module) {
 // The caller's surface is copied (converted to the display's format), never changed or held.
 PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"ZelSprite_from_surface", {"surface", "name"}, 1};
+        static const Signature sig{"ZelSprite_from_surface", {"surface", "name"}, 1};
         PyObject *surface = nullptr, *name = nullptr;
-        parse_args(args, spec, surface, name);
+        parse_args(args, sig, surface, name);
         SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 1");
         // Read before anything allocates: the collector may run a finaliser that closes the
         // display, and the source may be the display.

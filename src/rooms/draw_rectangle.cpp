@@ -77,9 +77,9 @@ void blend_outline(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alph
 
 PyObject *draw_rectangle(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
+        static const Signature sig{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0, outline = 0;
-        parse_args(args, spec, x1, y1, x2, y2, outline);
+        parse_args(args, sig, x1, y1, x2, y2, outline);
         const Names &n = names();
         const ViewMap m = current_view();
         x1 = to_display(x1, m.xview, m.xscale, m.xport);

@@ -33,12 +33,12 @@ bool is_registered_instance_type(PyTypeObject *type, const Registry &registry) {
            t == registry.particlesystem_type;
 }
 
-// The instance `x` stands for, a new reference. `spec` and `i` name the argument in errors.
-Owned resolve_instance(PyObject *x, const ArgSpec &spec, size_t i) {
+// The instance `x` stands for, a new reference. `sig` and `i` name the argument in errors.
+Owned resolve_instance(PyObject *x, const Signature &sig, size_t i) {
     Owned value = Owned::ref(unwrap_zelvar(x));
     if (is_registered_instance_type(Py_TYPE(value.get()), registry()))
         return value;
-    const long long id = int_arg(value.get(), spec, i, LLONG_MIN, LLONG_MAX);
+    const long long id = int_arg(value.get(), sig, i, LLONG_MIN, LLONG_MAX);
     // The conversion may have run Python code, even RegisterInstancesDict: the registry is
     // read after it, and the dictionary held while a key's __eq__ may run.
     Owned instances = Owned::ref(registry().instances_dict);
@@ -56,7 +56,7 @@ Owned resolve_instance(PyObject *x, const ArgSpec &spec, size_t i) {
             PyErr_Clear();
         }
     }
-    QV_REQUIRE(instance, PyExc_LookupError, "%s(): no instance with id %lld", spec.function, id);
+    QV_REQUIRE(instance, PyExc_LookupError, "%s(): no instance with id %lld", sig.function, id);
     return instance;
 }
 
@@ -99,10 +99,10 @@ int InstanceList_assitem(PyObject *self, Py_ssize_t i, PyObject *value) {
     if (value == nullptr)
         return PyList_Type.tp_as_sequence->sq_ass_item(self, i, nullptr);
     return guard_int([&] {
-        static const ArgSpec spec{"InstanceList.__setitem__", {"index", "value"}};
+        static const Signature sig{"InstanceList.__setitem__", {"index", "value"}};
         QV_REQUIRE(i >= 0 && i < PyList_GET_SIZE(self), PyExc_IndexError,
                    "InstanceList assignment index out of range");
-        Owned instance = resolve_instance(value, spec, 1);
+        Owned instance = resolve_instance(value, sig, 1);
         // The resolution may have run Python code that shortened the list.
         QV_REQUIRE(i < PyList_GET_SIZE(self), PyExc_IndexError,
                    "InstanceList assignment index out of range");
@@ -118,8 +118,8 @@ int InstanceList_assitem(PyObject *self, Py_ssize_t i, PyObject *value) {
 
 PyObject *InstanceList_append(PyObject *self, PyObject *arg) {
     return guard([&] {
-        static const ArgSpec spec{"InstanceList.append", {"instance"}};
-        Owned instance = resolve_instance(arg, spec, 0);
+        static const Signature sig{"InstanceList.append", {"instance"}};
+        Owned instance = resolve_instance(arg, sig, 0);
         check(PyList_Append(self, instance.get()));
         return Owned::none();
     });
@@ -129,11 +129,11 @@ PyObject *InstanceList_append(PyObject *self, PyObject *arg) {
 // positions are clamped to the list.
 PyObject *InstanceList_insert(PyObject *self, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"InstanceList.insert", {"index", "instance"}};
+        static const Signature sig{"InstanceList.insert", {"index", "instance"}};
         long index = 0;
         PyObject *arg = nullptr;
-        parse_args(args, spec, index, arg);
-        Owned instance = resolve_instance(arg, spec, 1);
+        parse_args(args, sig, index, arg);
+        Owned instance = resolve_instance(arg, sig, 1);
         check(PyList_Insert(self, index, instance.get()));
         return Owned::none();
     });
@@ -141,8 +141,8 @@ PyObject *InstanceList_insert(PyObject *self, PyObject *args) {
 
 PyObject *InstanceList_remove(PyObject *self, PyObject *arg) {
     return guard([&] {
-        static const ArgSpec spec{"InstanceList.remove", {"instance"}};
-        Owned instance = resolve_instance(arg, spec, 0);
+        static const Signature sig{"InstanceList.remove", {"instance"}};
+        Owned instance = resolve_instance(arg, sig, 0);
         // Size and items are read after the resolution, which may have run Python code; the
         // scan and the shift below run none.
         const Py_ssize_t p = identity_index(self, instance.get());

@@ -164,9 +164,9 @@ class NestedFrame {
 // Room_Draw(room, surface): one frame of `room` on `surface`.
 PyObject *Room_Draw(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"Room_Draw", {"room", "surface"}};
+        static const Signature sig{"Room_Draw", {"room", "surface"}};
         PyObject *room = nullptr, *surface = nullptr;
-        parse_args(args, spec, room, surface);
+        parse_args(args, sig, room, surface);
         NestedFrame nested;
         count_frame();
         const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
@@ -189,23 +189,23 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
 
 PyObject *color_as_int_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"color_as_int", {"colour"}};
+        static const Signature sig{"color_as_int", {"colour"}};
         PyObject *o = nullptr;
-        parse_args(args, spec, o);
+        parse_args(args, sig, o);
         return Owned::check(PyLong_FromLong(color_as_int(o)));
     });
 }
 
 PyObject *set_frame_clock_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"set_frame_clock", {"seconds"}};
+        static const Signature sig{"set_frame_clock", {"seconds"}};
         PyObject *o = nullptr;
-        parse_args(args, spec, o);
+        parse_args(args, sig, o);
         if (o == Py_None) {
             g_fixed_clock.reset();
         } else {
             long seconds = 0;
-            convert_arg(o, spec, 0, seconds);
+            convert_arg(o, sig, 0, seconds);
             g_fixed_clock = time_t(seconds);
         }
         return Owned::none();

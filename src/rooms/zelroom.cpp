@@ -300,10 +300,10 @@ PyObject *forward_one_arg(PyObject *self, PyObject *arg) {
 }
 
 PyObject *ZelRoom_SetBackgroundIndex(PyObject *self, PyObject *args) {
-    static const ArgSpec spec{"ZelRoom.SetBackgroundIndex", {"num", "bg"}};
+    static const Signature sig{"ZelRoom.SetBackgroundIndex", {"num", "bg"}};
     PyObject *num = nullptr, *bg = nullptr;
     if (guard_int([&] {
-            parse_args(args, spec, num, bg);
+            parse_args(args, sig, num, bg);
             return 0;
         }) < 0)
         return nullptr;
@@ -311,10 +311,10 @@ PyObject *ZelRoom_SetBackgroundIndex(PyObject *self, PyObject *args) {
 }
 
 PyObject *ZelRoom_DrawBackgrounds(PyObject *self, PyObject *args) {
-    static const ArgSpec spec{"ZelRoom.DrawBackgrounds", {"surf", "xoff", "yoff"}};
+    static const Signature sig{"ZelRoom.DrawBackgrounds", {"surf", "xoff", "yoff"}};
     PyObject *surf = nullptr, *xoff = nullptr, *yoff = nullptr;
     if (guard_int([&] {
-            parse_args(args, spec, surf, xoff, yoff);
+            parse_args(args, sig, surf, xoff, yoff);
             return 0;
         }) < 0)
         return nullptr;

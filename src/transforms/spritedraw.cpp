@@ -29,8 +29,9 @@ namespace {
 
 using rooms::names;
 
-const ArgSpec kSpec{"draw_sprite_ext",
-                    {"sprite", "subimg", "x", "y", "xscale", "yscale", "angle", "colour", "alpha"}};
+const Signature kSpec{
+    "draw_sprite_ext",
+    {"sprite", "subimg", "x", "y", "xscale", "yscale", "angle", "colour", "alpha"}};
 
 // int(v) of a double as Python gives it: ValueError for NaN, OverflowError past the C int.
 int int_of(double v, const char *what) {

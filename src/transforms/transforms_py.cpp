@@ -15,10 +15,10 @@ namespace {
 
 // flip_x(surface): the flip as a new Surface. A refused surface has had its line written
 // to standard error and raises ValueError.
-PyObject *flip_entry(PyObject *args, const ArgSpec &spec, const char *what, FlipFn flip) {
+PyObject *flip_entry(PyObject *args, const Signature &sig, const char *what, FlipFn flip) {
     return guard([&] {
         PyObject *obj = nullptr;
-        parse_args(args, spec, obj);
+        parse_args(args, sig, obj);
         SDL_Surface *s = surface_of(obj, what);
         SurfacePtr flipped = flip(s);
         if (!flipped && flip != flip_v)
@@ -41,27 +41,27 @@ int whole_degrees(double angle) {
 } // namespace
 
 PyObject *py_flip_vh(PyObject *, PyObject *args) {
-    static const ArgSpec spec{"flip_vh", {"surface"}};
-    return flip_entry(args, spec, "flip_vh() argument", flip_vh);
+    static const Signature sig{"flip_vh", {"surface"}};
+    return flip_entry(args, sig, "flip_vh() argument", flip_vh);
 }
 
 PyObject *py_flip_v(PyObject *, PyObject *args) {
-    static const ArgSpec spec{"flip_v", {"surface"}};
-    return flip_entry(args, spec, "flip_v() argument", flip_v);
+    static const Signature sig{"flip_v", {"surface"}};
+    return flip_entry(args, sig, "flip_v() argument", flip_v);
 }
 
 PyObject *py_flip_h(PyObject *, PyObject *args) {
-    static const ArgSpec spec{"flip_h", {"surface"}};
-    return flip_entry(args, spec, "flip_h() argument", flip_h);
+    static const Signature sig{"flip_h", {"surface"}};
+    return flip_entry(args, sig, "flip_h() argument", flip_h);
 }
 
 // scale(surface, xscale, yscale): smoothed, with the colour key carried over.
 PyObject *py_scale(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"scale", {"surface", "xscale", "yscale"}};
+        static const Signature sig{"scale", {"surface", "xscale", "yscale"}};
         PyObject *obj = nullptr;
         float fx = 0, fy = 0;
-        parse_args(args, spec, obj, fx, fy);
+        parse_args(args, sig, obj, fx, fy);
         SDL_Surface *s = surface_of(obj, "scale() argument 1");
         require_zoom(s, fx, fy, false, "scale()");
         SurfacePtr r = scale(s, fx, fy);
@@ -74,10 +74,10 @@ PyObject *py_scale(PyObject *, PyObject *args) {
 // rotoscale(surface, xscale, yscale, angle): whole degrees, unsmoothed, no colour key.
 PyObject *py_rotoscale(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"rotoscale", {"surface", "xscale", "yscale", "angle"}};
+        static const Signature sig{"rotoscale", {"surface", "xscale", "yscale", "angle"}};
         PyObject *obj = nullptr;
         float fx = 0, fy = 0, angle = 0;
-        parse_args(args, spec, obj, fx, fy, angle);
+        parse_args(args, sig, obj, fx, fy, angle);
         SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
         require_zoom(s, fx, fy, true, "rotoscale()");
         return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
@@ -88,12 +88,12 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
 // the stored Surface.
 PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
     return guard([&] {
-        static const ArgSpec spec{"sprite_scalecache_add",
-                                  {"spr", "key", "subimg", "w", "h", "clockwise", "coloro",
-                                   "colori", "alpha", "flatten"}};
+        static const Signature sig{"sprite_scalecache_add",
+                                   {"spr", "key", "subimg", "w", "h", "clockwise", "coloro",
+                                    "colori", "alpha", "flatten"}};
         PyObject *spr = nullptr, *key = nullptr, *coloro = nullptr;
         int subimg = 0, w = 0, h = 0, clockwise = 0, colori = 0, alpha = 0, flatten = 0;
-        parse_args(args, spec, spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten);
+        parse_args(args, sig, spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten);
         QV_REQUIRE(Py_IS_TYPE(spr, &ZelSprite_Type), PyExc_TypeError,
                    "sprite_scalecache_add() argument 1 must be quorvel.ZelSprite, not %.200s",
                    type_name(spr));

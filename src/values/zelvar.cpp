@@ -258,8 +258,8 @@ int ZelVar_init(PyObject *self, PyObject *args, PyObject *) {
         }
         ZelVar_Object *v = as_zelvar(self);
         reset_to_one_cell(v);
-        static const ArgSpec spec{"ZelVar", {"value"}};
-        check_arg_count(spec, PyTuple_GET_SIZE(args));
+        static const Signature sig{"ZelVar", {"value"}};
+        check_arg_count(sig, PyTuple_GET_SIZE(args));
         store_cell(v, 0, 0, initial.get());
         return 0;
     });

@@ -225,9 +225,9 @@ def print_findings(findings, limit):
             print(f"  | {line}")
 
 
-def replay(spec, families):
+def replay(call_id, families):
     from fuzz import runner
-    seed, index = (int(x) for x in spec.split(":"))
+    seed, index = (int(x) for x in call_id.split(":"))
     call = runner.generate(seed, index, families)
     print(f"call {seed}:{index} ({call.family}):\n  from fuzz.pool import *; {call.source()}", flush=True)
     findings = runner.check(call, seed, index)
