@@ -419,6 +419,30 @@ def test_draw_code_drawing_the_room_again_is_bounded(game, screen, log):
     quorvel.Room_Draw(room, screen)  # the count of nested frames went back to 0
 
 
+def test_draw_code_rebinding_the_host_mid_view(game, screen, log):
+    """The view keeps the draw_sprite_ext it started with, held by its own reference, when
+    draw code rebinds the host and so drops the host's last reference to it."""
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    spr = sprite()
+    zelapi.draw_sprite_ext = lambda *args: log.append(("first",) + args[2:4])
+    zelapi.boot(screen)
+    instance(room, draw=["rebind()"])
+    later = instance(room, spr=spr, x=5, y=6)
+    later.py_Draw = 1
+
+    def rebind():
+        zelapi.draw_sprite_ext = lambda *args: log.append(("second",) + args[2:4])
+        zelapi.boot(screen)
+    zelapi.rebind = rebind
+    try:
+        quorvel.Room_Draw(room, screen)
+        quorvel.Room_Draw(room, screen)
+    finally:
+        del zelapi.rebind
+    assert log == [("first", 5.0, 6.0), ("second", 5.0, 6.0)]
+
+
 def test_an_instance_without_draw_actions_is_first_drawn_in_the_next_view(game, screen, log):
     room = make_room()
     two_views(room)

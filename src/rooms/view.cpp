@@ -270,12 +270,14 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
 }
 
 // The type of particle systems, or null when the host has none bound.
-PyObject *particle_system_type() {
+// A host binding, held for the view: draw code may rebind the host (RegisterInstancesDict)
+// and so release the old binding while the view still uses it. Null when it is not bound.
+Owned held_binding(HostFn which) {
     try {
-        return host(HostFn::py_ParticleSystem);
+        return Owned::ref(host(which));
     } catch (const PyErrorSet &) {
-        PyErr_Clear();
-        return nullptr;
+        PyErr_Clear(); // reported where it is needed
+        return Owned();
     }
 }
 
@@ -373,13 +375,9 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     frame.checkpoint("660 a\n");
     frame.checkpoint("An error has occurred 661\n");
 
-    PyObject *ps_type = particle_system_type();
-    PyObject *draw_fn = nullptr;
-    try {
-        draw_fn = host(HostFn::draw_sprite_ext);
-    } catch (const PyErrorSet &) {
-        PyErr_Clear(); // reported by the first instance that needs it
-    }
+    Owned ps_binding = held_binding(HostFn::py_ParticleSystem);
+    Owned draw_binding = held_binding(HostFn::draw_sprite_ext);
+    PyObject *ps_type = ps_binding.get(), *draw_fn = draw_binding.get();
     const bool own = draw_fn != nullptr && is_own_draw_sprite_ext(draw_fn);
     Owned offsets;
     bool ok = true;

@@ -29,7 +29,7 @@ namespace {
 
 using rooms::names;
 
-const Signature kSpec{
+const Signature kSignature{
     "draw_sprite_ext",
     {"sprite", "subimg", "x", "y", "xscale", "yscale", "angle", "colour", "alpha"}};
 
@@ -54,7 +54,7 @@ uint32_t colour_value(PyObject *o) {
     }
     const bool text = PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o);
     if (!text && PyNumber_Check(o) && !PySequence_Check(o))
-        return mask_arg(o, kSpec, 7) & 0xFFFFFFu;
+        return mask_arg(o, kSignature, 7) & 0xFFFFFFu;
     QV_REQUIRE(!text && PySequence_Check(o), PyExc_TypeError,
                "draw_sprite_ext() argument 'colour' must be a number or (r, g, b), not %.200s",
                type_name(o));
@@ -64,7 +64,7 @@ uint32_t colour_value(PyObject *o) {
     uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
         const long long channel =
-            int_arg(PyTuple_GET_ITEM(items.get(), i), kSpec, 7, LLONG_MIN, LLONG_MAX);
+            int_arg(PyTuple_GET_ITEM(items.get(), i), kSignature, 7, LLONG_MIN, LLONG_MAX);
         QV_REQUIRE(channel >= 0 && channel <= 255, PyExc_ValueError,
                    "draw_sprite_ext() colour channel %lld is outside 0 to 255", channel);
         value |= uint32_t(channel) << (8 * i);
@@ -160,13 +160,13 @@ void draw_sprite_ext(PyObject *const args[9]) {
     PyObject *sprite = args[0];
     int subimg = 0;
     double x = 0, y = 0, xscale = 0, yscale = 0, angle = 0, alpha = 0;
-    convert_arg(args[1], kSpec, 1, subimg);
-    convert_arg(args[2], kSpec, 2, x);
-    convert_arg(args[3], kSpec, 3, y);
-    convert_arg(args[4], kSpec, 4, xscale);
-    convert_arg(args[5], kSpec, 5, yscale);
-    convert_arg(args[6], kSpec, 6, angle);
-    convert_arg(args[8], kSpec, 8, alpha);
+    convert_arg(args[1], kSignature, 1, subimg);
+    convert_arg(args[2], kSignature, 2, x);
+    convert_arg(args[3], kSignature, 3, y);
+    convert_arg(args[4], kSignature, 4, xscale);
+    convert_arg(args[5], kSignature, 5, yscale);
+    convert_arg(args[6], kSignature, 6, angle);
+    convert_arg(args[8], kSignature, 8, alpha);
 
     const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
     ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
@@ -265,7 +265,7 @@ bool is_own_draw_sprite_ext(PyObject *fn) {
 // draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha)
 PyObject *py_draw_sprite_ext(PyObject *, PyObject *const *args, Py_ssize_t nargs) {
     return qv::guard([&] {
-        check_arg_count(qv::kSpec, nargs);
+        check_arg_count(qv::kSignature, nargs);
         qv::draw_sprite_ext(args);
         return qv::Owned::none();
     });
