@@ -329,12 +329,9 @@ def fast_draw_rectangle_color(
     """C core for draw_rectangle_color."""
 def _simd_level() -> str:
     """The active SIMD level of the pixel kernels: 'scalar', 'sse2' or 'avx2'."""
-_kernel_dispatch: Any
-"""Capsule of the pixel kernels' dispatch state, for the test hooks module built beside the
-package; nothing to use from Python."""
-_test_functions: Any
-"""Capsule of the test functions that the test hooks module built beside the package offers;
-nothing to use from Python."""
+_testhooks_api: Any
+"""Capsule of the table of quorvel's own code that the test hooks module built beside the
+package runs; nothing to use from Python."""
 
 def flip_v(surface: pygame.Surface, /) -> pygame.Surface: ...
 def flip_h(surface: pygame.Surface, /) -> pygame.Surface: ...

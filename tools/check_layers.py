@@ -20,7 +20,8 @@ LAYERS = [
     ("transforms",),
     ("particles",),
     ("rooms",),
-    ("entry", "testhooks"),
+    ("entry",),
+    ("testhooks",),
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 

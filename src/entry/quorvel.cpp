@@ -1,11 +1,14 @@
 // Module entry: the function table, type registration, pygame binding, random seed and the
-// host modules, plus the few functions that belong to no subsystem.
+// host modules, plus the few functions that belong to no subsystem, and the capsule of the
+// test hooks (entry/testhooks_api.h).
 #include "module/args.h"
 #include "module/debug.h"
 #include "module/host.h"
 #include "module/messages.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "entry/testhooks_api.h"
+#include "particles/handles.h"
 #include "particles/particles.h"
 #include "pixels/functions.h"
 #include "pixels/kernels.h"
@@ -68,38 +71,6 @@ PyObject *module_state(PyObject *, PyObject *) {
 // _simd_level(): the level the pixel kernels run at.
 PyObject *simd_level(PyObject *, PyObject *) {
     return PyUnicode_FromString(px::simd_level_name(px::simd_level()));
-}
-
-// The test hooks that need this module's own state (its records, the display, the frame
-// clock), handed to the test hooks module (built apart, never installed), which adds them to
-// itself; a script of the installed package cannot call them.
-PyMethodDef test_functions[] = {
-    {"part_type_fields", part::part_type_fields_fn, METH_VARARGS,
-     "part_type_fields(handle, /)\n--\n\nThe fields of a particle type record as a dict."},
-    {"particle_fields", part::particle_fields_fn, METH_VARARGS,
-     "particle_fields(particle, /)\n--\n\nThe fields of a particle record as a dict."},
-    {"part_type_cache", part::part_type_cache_fn, METH_VARARGS,
-     "part_type_cache(handle, /)\n--\n\n"
-     "A particle type's prepared images, {key tuple: copy of the image}."},
-    {"color_as_int", color_as_int_fn, METH_VARARGS,
-     "color_as_int(colour, /)\n--\n\n"
-     "A script colour as a value in the display's pixel format."},
-    {"set_frame_clock", set_frame_clock_fn, METH_VARARGS,
-     "set_frame_clock(seconds, /)\n--\n\n"
-     "The seconds the frame counter reads, or None for the wall clock."},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-// The kernels' dispatch state, so that the SIMD level the test hooks module sets is the one
-// quorvel's kernels run at, and the test functions above. Not usable from Python.
-bool export_test_interface(PyObject *module) {
-    Owned dispatch =
-        Owned::steal(PyCapsule_New(px::dispatch_state(), "quorvel._kernel_dispatch", nullptr));
-    if (!dispatch || PyModule_AddObjectRef(module, "_kernel_dispatch", dispatch.get()) < 0)
-        return false;
-    Owned functions =
-        Owned::steal(PyCapsule_New(test_functions, "quorvel._test_functions", nullptr));
-    return functions && PyModule_AddObjectRef(module, "_test_functions", functions.get()) == 0;
 }
 
 // _bindings(): every host binding by its dotted name, None where it is empty.
@@ -322,7 +293,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
     message_sink() = {write_stdout, write_stderr};
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
-    if (!register_types(module.get()) || !bind_pygame() || !export_test_interface(module.get()))
+    if (!register_types(module.get()) || !bind_pygame() || !export_testhooks_api(module.get()))
         return nullptr;
     uint32_t word = random_word();
     {

@@ -5,9 +5,6 @@
 
 namespace qv::part {
 
-// A new particle type handle with the defaults of part_type_create.
-Owned new_type_handle();
-
 PyObject *CParticle_new(PyObject *self, PyObject *args);
 PyObject *CParticle_new_size_color(PyObject *self, PyObject *args);
 PyObject *CParticle_step(PyObject *self, PyObject *args);
@@ -36,11 +33,5 @@ PyObject *part_type_sprite(PyObject *self, PyObject *args);
 
 // The seed of drand48, for replays.
 PyObject *random_seed(PyObject *self, PyObject *args);
-
-// Testing hooks (underscore names, not part of the typed interface): the records' fields and
-// the prepared-image cache as Python values.
-PyObject *part_type_fields_fn(PyObject *self, PyObject *args);
-PyObject *particle_fields_fn(PyObject *self, PyObject *args);
-PyObject *part_type_cache_fn(PyObject *self, PyObject *args);
 
 } // namespace qv::part

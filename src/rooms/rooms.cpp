@@ -188,27 +188,6 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
     });
 }
 
-PyObject *color_as_int_fn(PyObject *, PyObject *args) {
-    return guard([&] {
-        static const Signature sig{"color_as_int", {"colour"}};
-        PyObject *o = nullptr;
-        parse_args(args, sig, o);
-        return Owned::check(PyLong_FromLong(color_as_int(o)));
-    });
-}
-
-PyObject *set_frame_clock_fn(PyObject *, PyObject *args) {
-    return guard([&] {
-        static const Signature sig{"set_frame_clock", {"seconds"}};
-        PyObject *o = nullptr;
-        parse_args(args, sig, o);
-        if (o == Py_None) {
-            g_fixed_clock.reset();
-        } else {
-            long seconds = 0;
-            convert_arg(o, sig, 0, seconds);
-            g_fixed_clock = time_t(seconds);
-        }
-        return Owned::none();
-    });
+void qv::rooms::set_frame_clock(std::optional<time_t> seconds) {
+    g_fixed_clock = seconds;
 }

@@ -7,6 +7,8 @@
 #include "rooms/frame.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
 namespace qv::rooms {
 
@@ -38,12 +40,12 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o);
 // b << Bshift, unmasked.
 int32_t color_as_int(PyObject *o);
 
+// Fixes the clock of the frame counter at `seconds`, or returns it to the wall clock
+// (nullopt), so that a test can count the frames of one second.
+void set_frame_clock(std::optional<time_t> seconds);
+
 } // namespace qv::rooms
 
 // Module functions.
 PyObject *Room_Draw(PyObject *self, PyObject *args);
 PyObject *draw_rectangle(PyObject *self, PyObject *args);
-// Testing hooks: color_as_int(o), and the clock of the frame counter (seconds, or None for
-// the wall clock).
-PyObject *color_as_int_fn(PyObject *self, PyObject *args);
-PyObject *set_frame_clock_fn(PyObject *self, PyObject *args);

@@ -744,7 +744,7 @@ def setstate(record, state):
 
 
 # A capsule of another kind than the particle handles, where the module has one.
-CAPSULE = "quorvel._kernel_dispatch" if hasattr(quorvel, "_kernel_dispatch") else "object()"
+CAPSULE = "quorvel._testhooks_api" if hasattr(quorvel, "_testhooks_api") else "object()"
 
 
 def zv(value, key, item):

@@ -27,7 +27,7 @@ PARTICLE_FUNCTIONS = ["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_
 TYPE_FUNCTIONS = (["CParticle_type_cache_clear", "CParticle_new", "CParticle_new_size_color",
                    "part_type_shape", "part_type_sprite"]
                   + (["part_type_fields", "part_type_cache"] if HOOKS else []))
-COVERS = (["_kernel_dispatch", "_test_functions", "part_type_create", "particles_burst", "particles_step",
+COVERS = (["_testhooks_api", "part_type_create", "particles_burst", "particles_step",
            "particles_step_and_render", SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS]
           + [n for n in PARTICLE_FUNCTIONS + TYPE_FUNCTIONS if n not in HOOK_FUNCTIONS])
 

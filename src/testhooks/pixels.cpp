@@ -1,46 +1,53 @@
-// quorvel_testhooks: the private hooks of the tests and benchmarks, an extension module of
-// its own that is built beside the package and never installed. It sets the SIMD level of
-// quorvel's pixel kernels (whose dispatch state it adopts at import), applies the C-level
-// blits to pygame Surfaces so that tests can hold them against pygame, and times kernels
-// without the interpreter in the loop.
-#include "module/messages.h"
+// The pixel hooks: the SIMD level of quorvel's kernels, its C-level blits applied to pygame
+// Surfaces so that tests can hold them against pygame, and kernels timed without the
+// interpreter in the loop.
 #include "module/surface.h"
-#include "pixels/blit.h"
 #include "pixels/color.h"
-#include "pixels/kernels.h"
-#include "pixels/rect.h"
-#include "pixels/target.h"
+#include "testhooks/hooks.h"
 
 #include <SDL2_imageFilter.h>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-namespace qv::px {
+namespace qv::hooks {
 
 namespace {
 
+using px::SimdLevel;
+using px::Span;
+
 SimdLevel level_named(const char *name) {
     SimdLevel level;
-    QV_REQUIRE(simd_level_from_name(name, &level), PyExc_ValueError,
+    QV_REQUIRE(api().simd_level_from_name(name, &level), PyExc_ValueError,
                "SIMD level must be 'scalar', 'sse2' or 'avx2', not '%.200s'", name);
-    QV_REQUIRE(level <= simd_ceiling(), PyExc_ValueError,
+    QV_REQUIRE(level <= api().simd_ceiling(), PyExc_ValueError,
                "SIMD level '%s' is not available here (highest: '%s')", name,
-               simd_level_name(simd_ceiling()));
+               api().simd_level_name(api().simd_ceiling()));
     return level;
 }
 
 // Sets a level for a scope and restores the previous one.
 class LevelScope {
   public:
-    explicit LevelScope(SimdLevel level) : saved_(simd_level()) { set_simd_level(level); }
-    ~LevelScope() { set_simd_level(saved_); }
+    explicit LevelScope(SimdLevel level) : saved_(api().simd_level()) {
+        api().set_simd_level(level);
+    }
+    ~LevelScope() { api().set_simd_level(saved_); }
     LevelScope(const LevelScope &) = delete;
     LevelScope &operator=(const LevelScope &) = delete;
 
   private:
     SimdLevel saved_;
 };
+
+SDL_Surface *pixel_surface(PyObject *o, const Signature &sig, size_t i) {
+    char what[96];
+    std::snprintf(what, sizeof what, "%s() argument '%s'", sig.function, sig.name(i));
+    SDL_Surface *s;
+    check_api(api().pixel_surface(o, what, &s));
+    return s;
+}
 
 // The pixels of `s` as a span: w pixels per row, within the pitch (a subsurface's rows lie
 // inside its parent's buffer).
@@ -52,7 +59,7 @@ Span pixel_span(SDL_Surface *s) {
 constexpr uint32_t kBenchTint = 0xC08040u;
 
 uint32_t tint_subtractor(const SDL_Surface *s) {
-    return color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
+    return px::color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
 }
 
 // One run of the named operation over the pixels of `s`, row by row; `scratch` is a second
@@ -65,15 +72,15 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
                scratch.data() + ptrdiff_t(y) * s->pitch);
     };
     if (std::strcmp(name, "blend") == 0)
-        blend_rect(pixel_span(s), 0x336699u, 77);
+        api().blend_rect(pixel_span(s), 0x336699u, 77);
     else if (std::strcmp(name, "tint") == 0)
-        Tint_Surface(s, kBenchTint);
+        api().tint_surface(s, kBenchTint);
     else if (std::strcmp(name, "add") == 0)
-        rows([&](uint8_t *px, uint8_t *other) { kernels().add_sat(px, other, row_bytes); });
+        rows([&](uint8_t *px, uint8_t *other) { api().kernels().add_sat(px, other, row_bytes); });
     else if (std::strcmp(name, "translucentify") == 0)
-        Translucentify(s, 200);
+        api().translucentify(s, 200);
     else if (std::strcmp(name, "fill") == 0)
-        fill_rect(pixel_span(s), 0x123456u);
+        api().fill_rect(pixel_span(s), 0x123456u);
     else if (std::strcmp(name, "memcpy") == 0)
         rows([&](uint8_t *px, uint8_t *other) { std::memcpy(other, px, row_bytes); });
     else if (std::strcmp(name, "gfx_add") == 0)
@@ -93,10 +100,10 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
 
 PyObject *set_simd_level_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        const char *name;
-        if (!PyArg_ParseTuple(args, "s:set_simd_level", &name))
-            throw_error();
-        set_simd_level(level_named(name));
+        static const Signature sig{"set_simd_level", {"name"}};
+        PyObject *name = nullptr;
+        parse_args(args, sig, name);
+        api().set_simd_level(level_named(text_arg(name, sig, 0)));
         return Owned::none();
     });
 }
@@ -104,11 +111,11 @@ PyObject *set_simd_level_fn(PyObject *, PyObject *args) {
 // tint_surface(surface, tint): Tint_Surface in place.
 PyObject *tint_surface_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
-        unsigned tint;
-        if (!PyArg_ParseTuple(args, "OI:tint_surface", &obj, &tint))
-            throw_error();
-        Tint_Surface(pixel_surface(obj, "tint_surface() argument 1"), tint);
+        static const Signature sig{"tint_surface", {"surface", "tint"}};
+        PyObject *obj = nullptr;
+        uint32_t tint = 0;
+        parse_args(args, sig, obj, tint);
+        api().tint_surface(pixel_surface(obj, sig, 0), tint);
         return Owned::none();
     });
 }
@@ -116,11 +123,11 @@ PyObject *tint_surface_fn(PyObject *, PyObject *args) {
 // translucentify(surface, alpha): Translucentify in place.
 PyObject *translucentify_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
-        int alpha;
-        if (!PyArg_ParseTuple(args, "Oi:translucentify", &obj, &alpha))
-            throw_error();
-        Translucentify(pixel_surface(obj, "translucentify() argument 1"), alpha);
+        static const Signature sig{"translucentify", {"surface", "alpha"}};
+        PyObject *obj = nullptr;
+        int alpha = 0;
+        parse_args(args, sig, obj, alpha);
+        api().translucentify(pixel_surface(obj, sig, 0), alpha);
         return Owned::none();
     });
 }
@@ -128,14 +135,15 @@ PyObject *translucentify_fn(PyObject *, PyObject *args) {
 // satusub(surface, val): satusub over every pixel of the Surface.
 PyObject *satusub_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj;
-        unsigned val;
-        if (!PyArg_ParseTuple(args, "OI:satusub", &obj, &val))
-            throw_error();
-        SDL_Surface *s = pixel_surface(obj, "satusub() argument 1");
+        static const Signature sig{"satusub", {"surface", "val"}};
+        PyObject *obj = nullptr;
+        uint32_t val = 0;
+        parse_args(args, sig, obj, val);
+        SDL_Surface *s = pixel_surface(obj, sig, 0);
         SurfaceLock lock(s);
         for (int y = 0; y < s->h; ++y) // row by row: see pixel_span
-            satusub(static_cast<uint8_t *>(s->pixels) + ptrdiff_t(y) * s->pitch, s->w * 4, val);
+            api().satusub(static_cast<uint8_t *>(s->pixels) + ptrdiff_t(y) * s->pitch, s->w * 4,
+                          val);
         return Owned::none();
     });
 }
@@ -145,16 +153,15 @@ PyObject *satusub_fn(PyObject *, PyObject *args) {
 // the clipped one).
 PyObject *flagged_blit_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        PyObject *obj, *target_obj;
+        static const Signature sig{"flagged_blit", {"source", "target", "x", "y", "additive"}};
+        PyObject *obj = nullptr, *target_obj = nullptr;
         SDL_Rect dst{0, 0, 0, 0};
-        int additive;
-        if (!PyArg_ParseTuple(args, "OOiii:flagged_blit", &obj, &target_obj, &dst.x, &dst.y,
-                              &additive))
-            throw_error();
-        SDL_Surface *src = pixel_surface(obj, "flagged_blit() argument 1");
-        SDL_Surface *target = pixel_surface(target_obj, "flagged_blit() argument 2");
+        int additive = 0;
+        parse_args(args, sig, obj, target_obj, dst.x, dst.y, additive);
+        SDL_Surface *src = pixel_surface(obj, sig, 0);
+        SDL_Surface *target = pixel_surface(target_obj, sig, 1);
         dst.w = src->w, dst.h = src->h;
-        flagged_blit(src, target, &dst, additive);
+        api().flagged_blit(src, target, &dst, additive);
         return Owned::check(Py_BuildValue("(iiii)", dst.x, dst.y, dst.w, dst.h));
     });
 }
@@ -164,13 +171,15 @@ PyObject *flagged_blit_fn(PyObject *, PyObject *args) {
 // filters gfx_add and gfx_subuint, which are there as yardsticks).
 PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
     return guard([&] {
-        const char *name, *level_name;
-        PyObject *obj;
-        int repeats;
-        if (!PyArg_ParseTuple(args, "ssOi:bench_kernel", &name, &level_name, &obj, &repeats))
-            throw_error();
-        QV_REQUIRE(repeats > 0, PyExc_ValueError, "repeats must be positive, not %d", repeats);
-        SDL_Surface *s = pixel_surface(obj, "bench_kernel() argument 3");
+        static const Signature sig{"bench_kernel", {"name", "level", "surface", "repeats"}};
+        PyObject *name_obj = nullptr, *level_obj = nullptr, *obj = nullptr;
+        int repeats = 0;
+        parse_args(args, sig, name_obj, level_obj, obj, repeats);
+        const char *name = text_arg(name_obj, sig, 0);
+        const char *level_name = text_arg(level_obj, sig, 1);
+        QV_REQUIRE(repeats > 0, PyExc_ValueError,
+                   "bench_kernel() argument 'repeats' must be positive, not %d", repeats);
+        SDL_Surface *s = pixel_surface(obj, sig, 2);
         LevelScope scope(level_named(level_name));
         SurfaceLock lock(s);
         // Kept between calls, so that timing a call does not time a fresh allocation.
@@ -187,7 +196,9 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
     });
 }
 
-PyMethodDef testhooks_methods[] = {
+} // namespace
+
+PyMethodDef pixel_hooks[] = {
     {"set_simd_level", set_simd_level_fn, METH_VARARGS,
      "set_simd_level(name, /)\n--\n\n"
      "Set the SIMD level of quorvel's pixel kernels (scalar, sse2, avx2), at most the highest "
@@ -207,33 +218,4 @@ PyMethodDef testhooks_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyModuleDef testhooks_module = {
-    .m_base = PyModuleDef_HEAD_INIT,
-    .m_name = "quorvel_testhooks",
-    .m_doc = "Private test and benchmark hooks of quorvel; never installed.",
-    .m_size = -1,
-    .m_methods = testhooks_methods,
-};
-
-} // namespace
-
-} // namespace qv::px
-
-PyMODINIT_FUNC PyInit_quorvel_testhooks() {
-    // Imports quorvel, whose kernels the level must reach: one dispatch state for both.
-    void *shared = PyCapsule_Import("quorvel._kernel_dispatch", 0);
-    if (shared == nullptr)
-        return nullptr;
-    qv::px::adopt_dispatch_state(static_cast<qv::px::DispatchState *>(shared));
-    // quorvel's own test functions, which work on its records and state.
-    auto *functions = static_cast<PyMethodDef *>(PyCapsule_Import("quorvel._test_functions", 0));
-    if (functions == nullptr || !qv::bind_pygame())
-        return nullptr;
-    // The blits' message lines go to sys.stdout and sys.stderr, as they do from quorvel.
-    qv::message_sink() = {[](const char *text) { PySys_WriteStdout("%s", text); },
-                          [](const char *text) { PySys_WriteStderr("%s", text); }};
-    qv::Owned module = qv::Owned::steal(PyModule_Create(&qv::px::testhooks_module));
-    if (!module || PyModule_AddFunctions(module.get(), functions) < 0)
-        return nullptr;
-    return module.release();
-}
+} // namespace qv::hooks
