@@ -235,7 +235,8 @@ def test_remove_after_a_conversion_that_empties_the_list(inst):
 
 # -- insert and item assignment -----------------------------------------------------------------
 
-@pytest.mark.parametrize("index", [0, 1, 2, 3, -1, -2, -3, -99, 99, ZelVar(1), 1.9, -0.5])
+@pytest.mark.parametrize("index", [0, 1, 2, 3, -1, -2, -3, -99, 99, ZelVar(1), 1.9, -0.5,
+                                   2 ** 31 - 1, -2 ** 31, 2147483647.9])
 def test_insert_positions_follow_list_insert(index):
     items = [zelapi.ObjectInstance() for _ in range(3)]
     new = zelapi.ObjectInstance()
@@ -247,7 +248,12 @@ def test_insert_positions_follow_list_insert(index):
 
 @pytest.mark.parametrize("args, error", [((), TypeError), ((0,), TypeError), ((0, "inst", 2), TypeError),
                                          (("0", "inst"), TypeError), ((float("nan"), "inst"), ValueError),
-                                         ((2 ** 70, "inst"), OverflowError)])
+                                         ((2 ** 70, "inst"), OverflowError),
+                                         # the index is a C int, not a list position
+                                         ((2 ** 31, "inst"), OverflowError),
+                                         ((-2 ** 31 - 1, "inst"), OverflowError),
+                                         ((1e10, "inst"), OverflowError),
+                                         ((ZelVar(2 ** 31), "inst"), OverflowError)])
 def test_insert_argument_errors(inst, args, error):
     lst = InstanceList()
     with pytest.raises(error):

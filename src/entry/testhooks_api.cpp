@@ -1,5 +1,6 @@
 #include "entry/testhooks_api.h"
 
+#include "module/colour.h"
 #include "particles/handles.h"
 #include "pixels/blit.h"
 #include "pixels/target.h"
@@ -34,7 +35,7 @@ int particle(PyObject *o, const char *function, part::CParticle **record) {
 
 int color_as_int(PyObject *o, int32_t *out) {
     return guard_int([&] {
-        *out = rooms::color_as_int(o);
+        *out = qv::color_as_int(o);
         return 0;
     });
 }
@@ -66,8 +67,8 @@ const TesthooksApi api = {
 } // namespace
 
 bool export_testhooks_api(PyObject *module) {
-    Owned capsule =
-        Owned::steal(PyCapsule_New(const_cast<TesthooksApi *>(&api), kTesthooksApiCapsule, nullptr));
+    Owned capsule = Owned::steal(
+        PyCapsule_New(const_cast<TesthooksApi *>(&api), kTesthooksApiCapsule, nullptr));
     return capsule && PyModule_AddObjectRef(module, "_testhooks_api", capsule.get()) == 0;
 }
 

@@ -7,6 +7,7 @@
 // it in the draw colour; otherwise it is blended into the display, filled or as a one-pixel
 // outline whose every pixel is blended once.
 #include "module/args.h"
+#include "module/call.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"

@@ -126,11 +126,11 @@ PyObject *InstanceList_append(PyObject *self, PyObject *arg) {
 }
 
 // insert(index, instance) with the list's rules: a negative index counts from the end, and
-// positions are clamped to the list.
+// positions are clamped to the list. The index is a C int: OverflowError outside its range.
 PyObject *InstanceList_insert(PyObject *self, PyObject *args) {
     return guard([&] {
         static const Signature sig{"InstanceList.insert", {"index", "instance"}};
-        long index = 0;
+        int index = 0;
         PyObject *arg = nullptr;
         parse_args(args, sig, index, arg);
         Owned instance = resolve_instance(arg, sig, 1);

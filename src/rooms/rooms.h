@@ -17,28 +17,15 @@ namespace qv::rooms {
 bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
                    PyObject *depthsorted);
 
-// func(self) and func(self, a, b, c): new references; throw with the callee's error.
-Owned invoke(PyObject *func, PyObject *self);
-Owned invoke_4(PyObject *func, PyObject *self, PyObject *a, PyObject *b, PyObject *c);
-
 // zelapi.py_self_stack.append(zelapi.self); zelapi.self = o.
 void PushSelf(PyObject *o);
 // zelapi.self = zelapi.py_self_stack.pop(); on an empty stack writes "Error in PyList_GetItem
 // -1" to standard error and changes nothing.
 void PopSelf();
 
-// The first instance of object definition `o` or of its descendants, depth first; empty when
-// there is none.
-Owned GetFirstInstance(PyObject *o);
-
 // Resolves the draw handler of instance `o` into o.py_Draw; false when that failed (the
 // error, if any, is held in `frame`).
 bool init_instance_drawfunc(Frame &frame, PyObject *o);
-
-// A script colour as a 32-bit value in the display's format: a non-sequence is int(o); a
-// sequence of fewer than three items gives COLOR_WHITE; else r << Rshift + g << Gshift +
-// b << Bshift, unmasked.
-int32_t color_as_int(PyObject *o);
 
 // Fixes the clock of the frame counter at `seconds`, or returns it to the wall clock
 // (nullopt), so that a test can count the frames of one second.

@@ -6,6 +6,7 @@
 //
 // Errors are held in the frame as they happen and drawing goes on; each checkpoint writes its
 // line while one is held.
+#include "module/call.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -13,68 +14,13 @@
 #include "module/truncate.h"
 #include "records/roomfields.h"
 #include "rooms/clipped_blit.h"
+#include "rooms/objects.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
 #include <cmath>
 
 namespace qv::rooms {
-
-Owned invoke(PyObject *func, PyObject *self) {
-    return Owned::check(PyObject_CallOneArg(func, self));
-}
-
-Owned invoke_4(PyObject *func, PyObject *self, PyObject *a, PyObject *b, PyObject *c) {
-    PyObject *args[] = {self, a, b, c};
-    return Owned::check(PyObject_Vectorcall(func, args, 4, nullptr));
-}
-
-Owned GetFirstInstance(PyObject *o) {
-    const Names &n = names();
-    Owned instances = attr(o, n.instances);
-    const Py_ssize_t count = PyObject_Size(instances.get());
-    if (count < 0)
-        throw_error();
-    if (count > 0)
-        return Owned::check(PySequence_GetItem(instances.get(), 0));
-    Owned children = Owned::check(PySequence_Tuple(attr(o, n.children).get()));
-    // A definition that is its own descendant must not recurse without end.
-    if (Py_EnterRecursiveCall(" in GetFirstInstance"))
-        throw_error();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(children.get()); ++i) {
-        Owned found = GetFirstInstance(PyTuple_GET_ITEM(children.get(), i));
-        if (found)
-            return found;
-    }
-    return Owned();
-}
-
-int32_t color_as_int(PyObject *o) {
-    if (!PySequence_Check(o)) {
-        Owned number = Owned::check(PyNumber_Long(o));
-        return int32_t(PyLong_AsUnsignedLongMask(number.get()));
-    }
-    const Py_ssize_t size = PySequence_Size(o);
-    if (size < 0)
-        throw_error();
-    if (size < 3)
-        return COLOR_WHITE;
-    const SDL_PixelFormat *f = screen()->format;
-    const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
-    uint32_t value = 0;
-    for (int i = 0; i < 3; ++i) {
-        Owned item = Owned::check(PySequence_GetItem(o, i));
-        Owned number = Owned::check(PyNumber_Long(item.get()));
-        const uint32_t c = uint32_t(PyLong_AsUnsignedLongMask(number.get()));
-        if (c == uint32_t(-1) && PyErr_Occurred())
-            throw_error();
-        value += c << shifts[i];
-    }
-    return int32_t(value);
-}
 
 namespace {
 
@@ -272,7 +218,6 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     }
 }
 
-// The type of particle systems, or null when the host has none bound.
 // A host binding, held for the view: draw code may rebind the host (RegisterInstancesDict)
 // and so release the old binding while the view still uses it. Null when it is not bound.
 Owned held_binding(HostFn which) {
