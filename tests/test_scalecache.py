@@ -156,7 +156,7 @@ def test_flatten_gives_a_plain_per_pixel_alpha_image(keyed_frame, alpha):
 
 def test_bad_subimg_prints_and_stores_nothing(capsys, frame):
     sprite = sprite_of(frame)
-    with pytest.raises(IndexError, match="subimg 3 is out of range"):
+    with pytest.raises(IndexError, match=r"^sprite_scalecache_add\(\) argument 'subimg' is out of range: 3$"):
         add(sprite, subimg=3)
     assert capsys.readouterr().err == "sequence error.\n"
     assert sprite.scalecache == {}

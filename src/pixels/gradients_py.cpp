@@ -82,7 +82,7 @@ PyObject *fast_draw_gradient_v(PyObject *, PyObject *args) {
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, alpha = 0;
         uint32_t col_t = 0, col_b = 0;
         parse_args(args, sig, obj, x1, y1, x2, y2, col_t, col_b, alpha);
-        SDL_Surface *s = pixel_surface(obj, "fast_draw_gradient_v() argument 1");
+        SDL_Surface *s = pixel_surface(obj, "fast_draw_gradient_v() argument 'surface'");
         SurfaceLock lock(s);
         translucent_vgradient(clip(s, x1, y1, x2, y2), channel_map(s->format), col_t, col_b,
                               uint32_t(alpha), int64_t(y2) - y1);
@@ -102,7 +102,7 @@ PyObject *fast_draw_gradients_vc(PyObject *, PyObject *args) {
         parse_args(args, sig, obj, x1, y1, x2, y2, col_t1, col_b1, alphas[0], col_2, alphas[1]);
         Gradient g{{vlayer(col_t1, col_b1), clayer(col_2)}, 2, 0};
         fold256(g, alphas);
-        draw_layers(obj, "fast_draw_gradients_vc() argument 1", x1, y1, x2, y2, g);
+        draw_layers(obj, "fast_draw_gradients_vc() argument 'surface'", x1, y1, x2, y2, g);
         return Owned::none();
     });
 }
@@ -120,7 +120,7 @@ PyObject *fast_draw_gradients_vv(PyObject *, PyObject *args) {
                    alphas[1]);
         Gradient g{{vlayer(col_t1, col_b1), vlayer(col_t2, col_b2)}, 2, 0};
         fold256(g, alphas);
-        draw_layers(obj, "fast_draw_gradients_vv() argument 1", x1, y1, x2, y2, g);
+        draw_layers(obj, "fast_draw_gradients_vv() argument 'surface'", x1, y1, x2, y2, g);
         return Owned::none();
     });
 }
@@ -148,7 +148,7 @@ PyObject *fast_draw_gradients_vcv(PyObject *, PyObject *args) {
         g.layers[2].weight = weight_of(255.0f * a3);
         const int32_t covered = trunc_int(float(double(s) + w1) * 255.0f);
         g.bg_weight = covered >= 255 ? 0u : uint32_t(255 - covered);
-        draw_layers(obj, "fast_draw_gradients_vcv() argument 1", x1, y1, x2, y2, g);
+        draw_layers(obj, "fast_draw_gradients_vcv() argument 'surface'", x1, y1, x2, y2, g);
         return Owned::none();
     });
 }
@@ -171,7 +171,7 @@ PyObject *fast_draw_gradients_vcvvc(PyObject *, PyObject *args) {
                    5,
                    0};
         fold256(g, alphas);
-        draw_layers(obj, "fast_draw_gradients_vcvvc() argument 1", x1, y1, x2, y2, g);
+        draw_layers(obj, "fast_draw_gradients_vcvvc() argument 'surface'", x1, y1, x2, y2, g);
         return Owned::none();
     });
 }

@@ -230,7 +230,7 @@ PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
         static const Signature sig{"ZelSprite_from_surface", {"surface", "name"}, 1};
         PyObject *surface = nullptr, *name = nullptr;
         parse_args(args, sig, surface, name);
-        SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 1");
+        SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 'surface'");
         // Read before anything allocates: the collector may run a finaliser that closes the
         // display, and the source may be the display.
         const int w = source->w, h = source->h;

@@ -50,10 +50,11 @@ Image source_subimage(ZelSprite *spr, int subimg) {
     if (item == nullptr) {
         PySys_WriteStderr("sequence error.\n");
         if (!frames)
-            raise(PyExc_TypeError, "sprite_scalecache_add() sprite has no subimages");
+            raise(PyExc_TypeError, "sprite_scalecache_add() argument 'spr' must have subimages");
         if (PyErr_ExceptionMatches(PyExc_IndexError)) {
             PyErr_Clear();
-            raise(PyExc_IndexError, "sprite_scalecache_add() subimg %d is out of range", subimg);
+            raise(PyExc_IndexError, "sprite_scalecache_add() argument 'subimg' is out of range: %d",
+                  subimg);
         }
         throw_error();
     }

@@ -60,13 +60,14 @@ uint32_t colour_value(PyObject *o) {
                type_name(o));
     Owned items = Owned::check(PySequence_Tuple(o));
     QV_REQUIRE(PyTuple_GET_SIZE(items.get()) >= 3, PyExc_ValueError,
-               "draw_sprite_ext() colour must be a number or (r, g, b), not %.200s", type_name(o));
+               "draw_sprite_ext() argument 'colour' must be a number or (r, g, b), not %.200s",
+               type_name(o));
     uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
         const long long channel =
             int_arg(PyTuple_GET_ITEM(items.get(), i), kSignature, 7, LLONG_MIN, LLONG_MAX);
         QV_REQUIRE(channel >= 0 && channel <= 255, PyExc_ValueError,
-                   "draw_sprite_ext() colour channel %lld is outside 0 to 255", channel);
+                   "draw_sprite_ext() argument 'colour' channel %lld is outside 0 to 255", channel);
         value |= uint32_t(channel) << (8 * i);
     }
     return value;
@@ -200,7 +201,8 @@ void draw_sprite_ext(PyObject *const args[9]) {
     const uint32_t rgb = colour_value(args[7]);
     const uint32_t colori = SDL_MapRGB(display->format, Uint8(rgb & 0xFF), Uint8((rgb >> 8) & 0xFF),
                                        Uint8((rgb >> 16) & 0xFF));
-    QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError, "draw_sprite_ext() alpha is NaN");
+    QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError,
+               "draw_sprite_ext() argument 'alpha' must not be NaN");
     const int opacity = int(std::fmin(255.0, std::fmax(0.0, std::trunc(alpha * 255 + 0.5))));
 
     Owned key = Owned::check(PyTuple_New(6));

@@ -42,17 +42,17 @@ int whole_degrees(double angle) {
 
 PyObject *py_flip_vh(PyObject *, PyObject *args) {
     static const Signature sig{"flip_vh", {"surface"}};
-    return flip_entry(args, sig, "flip_vh() argument", flip_vh);
+    return flip_entry(args, sig, "flip_vh() argument 'surface'", flip_vh);
 }
 
 PyObject *py_flip_v(PyObject *, PyObject *args) {
     static const Signature sig{"flip_v", {"surface"}};
-    return flip_entry(args, sig, "flip_v() argument", flip_v);
+    return flip_entry(args, sig, "flip_v() argument 'surface'", flip_v);
 }
 
 PyObject *py_flip_h(PyObject *, PyObject *args) {
     static const Signature sig{"flip_h", {"surface"}};
-    return flip_entry(args, sig, "flip_h() argument", flip_h);
+    return flip_entry(args, sig, "flip_h() argument 'surface'", flip_h);
 }
 
 // scale(surface, xscale, yscale): smoothed, with the colour key carried over.
@@ -62,7 +62,7 @@ PyObject *py_scale(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         float fx = 0, fy = 0;
         parse_args(args, sig, obj, fx, fy);
-        SDL_Surface *s = surface_of(obj, "scale() argument 1");
+        SDL_Surface *s = surface_of(obj, "scale() argument 'surface'");
         require_zoom(s, fx, fy, false, "scale()");
         SurfacePtr r = scale(s, fx, fy);
         if (!r)
@@ -78,7 +78,7 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         float fx = 0, fy = 0, angle = 0;
         parse_args(args, sig, obj, fx, fy, angle);
-        SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
+        SDL_Surface *s = surface_of(obj, "rotoscale() argument 'surface'");
         require_zoom(s, fx, fy, true, "rotoscale()");
         return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
     });
@@ -95,7 +95,7 @@ PyObject *py_sprite_scalecache_add(PyObject *, PyObject *args) {
         int subimg = 0, w = 0, h = 0, clockwise = 0, colori = 0, alpha = 0, flatten = 0;
         parse_args(args, sig, spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten);
         QV_REQUIRE(Py_IS_TYPE(spr, &ZelSprite_Type), PyExc_TypeError,
-                   "sprite_scalecache_add() argument 1 must be quorvel.ZelSprite, not %.200s",
+                   "sprite_scalecache_add() argument 'spr' must be quorvel.ZelSprite, not %.200s",
                    type_name(spr));
         return sprite_scalecache_add(reinterpret_cast<ZelSprite *>(spr), key, subimg, w, h,
                                      clockwise, coloro, colori, alpha, flatten);
