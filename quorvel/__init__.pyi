@@ -343,7 +343,11 @@ def rotoscale(
 def sprite_scalecache_add(
     spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any,
     colori: int, alpha: int, flatten: int, /
-) -> pygame.Surface: ...
+) -> pygame.Surface:
+    """Build a transformed subimage of a sprite and store it in the sprite's scalecache.
+
+    coloro, the colour as the script gave it, is accepted and not read: colori (a pixel value
+    of the display) is the colour applied."""
 
 @type_check_only
 class _ParticleType:

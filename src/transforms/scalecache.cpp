@@ -43,6 +43,8 @@ SurfacePtr made(SurfacePtr s, const char *what) {
     return s;
 }
 
+// Step 1: the source, item `subimg` of the sprite's subimages; "sequence error." is written
+// when there is none.
 Image source_subimage(ZelSprite *spr, int subimg) {
     // Held for the lookup: the sequence's __len__ or __getitem__ may replace spr.subimages.
     Owned frames = Owned::ref(spr->subimages);

@@ -630,7 +630,8 @@ PyMappingMethods ZelVar_mappingmethods = {
 } // namespace
 
 PyTypeObject ZelVar_Type = {
-    .ob_base = PyVarObject_HEAD_INIT(nullptr, 0).tp_name = "py_quorvel.ZelVar",
+    .ob_base = {PyObject_HEAD_INIT(nullptr) 0},
+    .tp_name = "py_quorvel.ZelVar",
     .tp_basicsize = sizeof(ZelVar_Object),
     .tp_dealloc = ZelVar_dealloc,
     .tp_as_number = &ZelVar_numbermethods,
