@@ -28,8 +28,26 @@ pygame.display.init()
 SCREEN = pygame.display.set_mode((640, 480), 0, 32)
 
 import quorvel  # noqa: E402
+import quorvel_testhooks  # noqa: E402
 
 zelapi.boot(SCREEN)
+
+# The SIMD levels of the pixel kernels, lowest first, and those this machine runs (up to the
+# level quorvel starts at).
+SIMD_LEVELS = ["scalar", "sse2", "avx2"]
+AVAILABLE_SIMD_LEVELS = SIMD_LEVELS[: SIMD_LEVELS.index(quorvel._simd_level()) + 1]
+
+
+@pytest.fixture(params=SIMD_LEVELS)
+def level(request):
+    """Each SIMD level in turn, set for the test and restored after it; skipped where the
+    machine lacks it."""
+    if request.param not in AVAILABLE_SIMD_LEVELS:
+        pytest.skip(f"{request.param} is not available here")
+    saved = quorvel._simd_level()
+    quorvel_testhooks.set_simd_level(request.param)
+    yield request.param
+    quorvel_testhooks.set_simd_level(saved)
 
 
 @pytest.fixture

@@ -8,6 +8,7 @@ import pytest
 
 import quorvel
 import quorvel_testhooks as hooks
+from pixelkit import sprite_of
 from roomkit import HOST_DRAW_SPRITE_EXT, game  # noqa: F401
 
 
@@ -23,24 +24,6 @@ def noisy(rng, size, flags=pygame.SRCALPHA):
 
 def raw(surface):
     return bytes(surface.get_buffer())
-
-
-@pytest.fixture(params=["scalar", "sse2", "avx2"])
-def level(request):
-    before = quorvel._simd_level()
-    try:
-        hooks.set_simd_level(request.param)
-    except ValueError:
-        pytest.skip(f"{request.param} is not available here")
-    yield request.param
-    hooks.set_simd_level(before)
-
-
-def sprite_of(frame):
-    sprite = quorvel.ZelSprite()
-    sprite.subimages = [frame]
-    sprite.w, sprite.h = frame.get_size()
-    return sprite
 
 
 @pytest.mark.parametrize("size", [(1, 1), (3, 2), (8, 5), (17, 9), (67, 3), (33, 40)])

@@ -6,11 +6,9 @@ import os
 import pygame
 import pytest
 
-import quorvel
 from conftest import ROOT, run_python
 
 CHECKSUM = os.path.join(ROOT, "tests", "data", "demo_300_frames.json")
-LEVELS = ["scalar", "sse2", "avx2"]
 
 
 def run_demo(*args, **env):
@@ -21,14 +19,7 @@ def run_demo(*args, **env):
     return result.stdout
 
 
-def available(level):
-    return LEVELS.index(level) <= LEVELS.index(quorvel._simd_level())
-
-
-@pytest.mark.parametrize("level", LEVELS)
 def test_first_300_frames_match_the_stored_game(tmp_path, level):
-    if not available(level):
-        pytest.skip(f"{level} is not available on this CPU")
     out = run_demo("--frames", "300", "--checksum", "--out", str(tmp_path / "demo.png"),
                    QUORVEL_SIMD=level)
     with open(CHECKSUM) as f:

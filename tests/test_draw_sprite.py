@@ -6,6 +6,7 @@ import random
 import pygame
 import pytest
 
+import pixelkit
 import quorvel
 import zel6
 import zelapi
@@ -13,12 +14,7 @@ from roomkit import HOST_DRAW_SPRITE_EXT, game, make_room, pixels  # noqa: F401
 
 
 def sprite_of(*frames, origin=(3, 2)):
-    sprite = quorvel.ZelSprite()
-    sprite.name = "spr"
-    sprite.subimages = list(frames)
-    sprite.w, sprite.h = frames[0].get_size()
-    sprite.xorigin, sprite.yorigin = origin
-    return sprite
+    return pixelkit.sprite_of(*frames, origin=origin, name="spr")
 
 
 def frame(rng, size=(9, 7), alpha=True):

@@ -20,16 +20,13 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from conftest import SCREEN
+from conftest import SANITIZED, SCREEN  # SANITIZED: freed memory is held back, RSS says nothing
 
 CALLS = 20_000
 # A leak of one object per call gives CALLS objects, at least 16 bytes each, and a leaked
 # 4 x 4 surface some 200 bytes of C memory per call.
 MAX_OBJECTS = CALLS // 20
 MAX_RSS = CALLS * 200 // 4
-# The sanitizer runtime holds freed memory back for a while, so resident memory grows
-# under it whatever the module does.
-SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 # Tracing slows every allocation: only the last calls run traced.
 TRACED_CALLS = 2_000
 MAX_TRACED = TRACED_CALLS * 16 // 4

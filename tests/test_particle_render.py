@@ -11,17 +11,7 @@ import pytest
 import quorvel
 import quorvel_testhooks as hooks
 
-from test_pixels import level  # noqa: F401  (every SIMD level the machine has)
-
-
-def words(surface):
-    return np.array(pygame.surfarray.pixels2d(surface), dtype=np.uint32).T.copy()
-
-
-def surface_of_words(a):
-    s = pygame.Surface((a.shape[1], a.shape[0]), pygame.SRCALPHA, 32)
-    pygame.surfarray.pixels2d(s)[:] = a.T
-    return s
+from pixelkit import surface_of_words, words
 
 
 def random_shape(w, h, seed, opaque=False):

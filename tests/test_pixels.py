@@ -10,18 +10,10 @@ import pytest
 
 import quorvel
 import quorvel_testhooks as hooks
-from conftest import run_python
+from conftest import AVAILABLE_SIMD_LEVELS, run_python
+from pixelkit import put_words, random_surface, words
 
 F32 = np.float32
-
-
-def _available_levels():
-    best = quorvel._simd_level()
-    order = ["scalar", "sse2", "avx2"]
-    return order[: order.index(best) + 1]
-
-
-LEVELS = _available_levels()
 
 
 # -- reference formulas ----------------------------------------------------------------------
@@ -58,32 +50,6 @@ def row_weights(y1, y2, rows):
 
 
 # -- surfaces ----------------------------------------------------------------------------------
-
-def words(surface):
-    """The pixels of `surface` as a (h, w) uint32 array."""
-    raw = np.frombuffer(surface.get_buffer().raw, dtype=np.uint32)
-    return raw.reshape(surface.get_height(), surface.get_pitch() // 4)[:, : surface.get_width()].copy()
-
-
-def put_words(surface, array):
-    full = np.zeros((surface.get_height(), surface.get_pitch() // 4), dtype=np.uint32)
-    full[:, : surface.get_width()] = array
-    surface.get_buffer().write(full.tobytes(), 0)
-
-
-def random_surface(w, h, seed, flags=0):
-    surface = pygame.Surface((w, h), flags, 32)
-    put_words(surface, np.random.default_rng(abs(seed)).integers(0, 2**32, (h, w), dtype=np.uint32))
-    return surface
-
-
-@pytest.fixture(params=LEVELS)
-def level(request):
-    saved = quorvel._simd_level()
-    hooks.set_simd_level(request.param)
-    yield request.param
-    hooks.set_simd_level(saved)
-
 
 # -- fill_translucent ----------------------------------------------------------------------
 
@@ -549,7 +515,7 @@ def test_simd_environment_only_lowers_the_level():
         "scalar", f"SIMD level 'sse2' is not available here (highest: 'scalar')"], result.stderr
     result = run_python("import zel6, zelapi, quorvel\nprint(quorvel._simd_level())\n",
                         QUORVEL_SIMD="avx512")
-    assert result.stdout.strip() == LEVELS[-1]
+    assert result.stdout.strip() == AVAILABLE_SIMD_LEVELS[-1]
 
 
 @pytest.mark.parametrize("draw", [

@@ -9,16 +9,10 @@ import pytest
 
 import quorvel
 import zelapi
-from test_transforms import argb, random_surface
+from pixelkit import argb, sprite_of
+from pixelkit import random_rgba_surface as random_surface
 
 WHITE = quorvel._state()["COLOR_WHITE"]
-
-
-def sprite_of(*frames):
-    sprite = quorvel.ZelSprite()
-    sprite.subimages = list(frames)
-    sprite.w, sprite.h = frames[0].get_size()
-    return sprite
 
 
 def add(sprite, key="k", subimg=0, w=None, h=None, clockwise=0, colori=WHITE, alpha=255,

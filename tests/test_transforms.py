@@ -7,20 +7,10 @@ import pygame
 import pytest
 
 import quorvel
+from pixelkit import argb
+from pixelkit import random_rgba_surface as random_surface
 
 FLIPS = {"flip_v": (False, True), "flip_h": (True, False), "flip_vh": (True, True)}
-
-
-def argb(surface):
-    return pygame.image.tostring(surface, "ARGB")
-
-
-def random_surface(rng, w, h, flags=pygame.SRCALPHA):
-    surface = pygame.Surface((w, h), flags, 32)
-    for y in range(h):
-        for x in range(w):
-            surface.set_at((x, y), [rng.randrange(256) for _ in range(4)])
-    return surface
 
 
 def grid(rows):
