@@ -438,11 +438,23 @@ def every_position():
             if not (p == 0 and inspect.ismethoddescriptor(row.fn))]
 
 
+# The parameters that take any object: the scale cache's key and the colour it does not read.
+ANY_OBJECT = {"sprite_scalecache_add-key", "sprite_scalecache_add-coloro"}
+REFUSALS = (TypeError, ValueError, OverflowError, IndexError, LookupError, AttributeError)
+
+
 @pytest.mark.parametrize("row, position", every_position())
 def test_a_refused_argument_names_the_function(row, position):
-    for wrong in (object(), "text", -1.5):
-        try:
+    if f"{row.id}-{row.name(position)}" in ANY_OBJECT:
+        for anything in (object(), "text"):
+            row.run(position, anything)
+        return
+    # No other parameter takes a bare object or text; a negative float may be a fine number.
+    for wrong in (object(), "text"):
+        with pytest.raises(REFUSALS) as info:
             row.run(position, wrong)
-        except (TypeError, ValueError, OverflowError, IndexError, LookupError,
-                AttributeError) as e:
-            assert f"{row.function()}()" in str(e), (wrong, str(e))
+        assert f"{row.function()}()" in str(info.value), (wrong, str(info.value))
+    try:
+        row.run(position, -1.5)
+    except REFUSALS as e:
+        assert f"{row.function()}()" in str(e), str(e)

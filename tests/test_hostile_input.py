@@ -1,8 +1,9 @@
 """Hostile input never crashes the process: far rectangles, RLE and empty surfaces, objects
 that claim to be Surfaces, and Python code (a `__len__`, a `__hash__`, a `copy()`, an
 attribute lookup, a finaliser run by the collector) that frees or replaces what a call is
-using. Each case runs in a fresh interpreter, so that a crash or a sanitizer report fails
-the test instead of ending the test run."""
+using. The cases run in fresh interpreters, so that a crash or a sanitizer report fails the
+tests instead of ending the test run: each case that frees or replaces what a call uses in an
+interpreter of its own, the cases of one table one after the other in one interpreter."""
 import textwrap
 
 import pytest
@@ -35,6 +36,36 @@ def survive(code):
     return lines[:-1]
 
 
+CASE_MARK = "-- case "
+_tables = {}
+
+
+def survive_case(table, case):
+    """The lines that case `case` of `table` ({case: code}) printed, all the table's cases
+    having run after PRELUDE in one fresh interpreter, each in a function of its own, as
+    survive() runs one. A crash or a sanitizer report fails every case of the table, naming
+    the case it happened in."""
+    if id(table) not in _tables:
+        code = "".join(f"print({CASE_MARK + name!r})\ndef case():\n"
+                       f"{textwrap.indent(textwrap.dedent(body), '    ')}\ncase()\n"
+                       for name, body in table.items())
+        result = run_python(PRELUDE + code + f"print({CASE_MARK!r} + 'END')\n",
+                            PYTHONMALLOC="malloc_debug")
+        printed, current = {}, None
+        for line in result.stdout.splitlines():
+            if line.startswith(CASE_MARK):
+                current = printed.setdefault(line[len(CASE_MARK):], [])
+            elif current is not None:
+                current.append(line)
+        _tables[id(table)] = result, printed
+    result, printed = _tables[id(table)]
+    report = f"stopped in case {list(printed)[-1] if printed else None!r}:\n{result.stderr[-4000:]}"
+    assert result.returncode == 0, report
+    assert "runtime error:" not in result.stderr and "Sanitizer" not in result.stderr, report
+    assert "END" in printed, report
+    return printed[case]
+
+
 # -- far rectangles --------------------------------------------------------------------------
 
 # Each function's call with the rectangle r = (x1, y1, x2, y2) on the surface s.
@@ -65,13 +96,9 @@ SORTED_FAR = ([(2**31 - 1, 0, 2**31 - 1, 10), (-2**31, -2**31, -2**31 + 5, 2**31
               COVERING_FAR + [(2**31 - 1, 2**31 - 1, -2**31, -2**31)])
 
 
-@pytest.mark.parametrize("name", RECTANGLE_CALLS)
-def test_far_rectangles_draw_only_inside_the_surface(name):
-    """Rectangles whose width or height is beyond the int range draw nothing when empty and
-    exactly the surface when they cover it; the parent of the 20 x 10 subsurface keeps every
-    byte outside it."""
+def far_rectangles(name):
     empty, covering = SORTED_FAR if name == "fast_draw_rectangle_color" else (EMPTY_FAR, COVERING_FAR)
-    lines = survive(f"""
+    return f"""
         parent = pygame.Surface((40, 30), 0, 32)
         parent.fill((10, 20, 30))
         s = parent.subsurface((7, 5, 20, 10))
@@ -90,8 +117,18 @@ def test_far_rectangles_draw_only_inside_the_surface(name):
 {textwrap.indent(textwrap.dedent(RECTANGLE_CALLS[name]), " " * 12)}
         print("covering", outside_kept(), s.get_at((0, 0)) != (10, 20, 30, 255),
               s.get_at((19, 9)) != (10, 20, 30, 255))
-    """)
-    assert lines == ["empty True", "covering True True True"]
+    """
+
+
+FAR_RECTANGLES = {name: far_rectangles(name) for name in RECTANGLE_CALLS}
+
+
+@pytest.mark.parametrize("name", RECTANGLE_CALLS)
+def test_far_rectangles_draw_only_inside_the_surface(name):
+    """Rectangles whose width or height is beyond the int range draw nothing when empty and
+    exactly the surface when they cover it; the parent of the 20 x 10 subsurface keeps every
+    byte outside it."""
+    assert survive_case(FAR_RECTANGLES, name) == ["empty True", "covering True True True"]
 
 
 # -- surfaces recognised by their type -------------------------------------------------------
@@ -123,11 +160,8 @@ FAKE_SURFACE_CALLS = [
 ]
 
 
-@pytest.mark.parametrize("call", FAKE_SURFACE_CALLS, ids=lambda c: c.split(";")[-1].split("(")[0].split()[-1])
-def test_objects_claiming_to_be_surfaces_are_refused(call):
-    """A ZelVar hands `__class__` to the Surface it holds, and any object can claim the class:
-    isinstance() believes both, the module must not."""
-    lines = survive(f"""
+def fake_surfaces(call):
+    return f"""
         import quorvel_testhooks as hooks
         class Claims:
             __class__ = pygame.Surface
@@ -141,8 +175,17 @@ def test_objects_claiming_to_be_surfaces_are_refused(call):
             except TypeError as e:
                 print("TypeError", "pygame.Surface" in str(e))
         print(quorvel._state()["screen"] is screen)
-    """)
-    assert lines == ["TypeError True", "TypeError True", "True"]
+    """
+
+
+FAKE_SURFACES = {call: fake_surfaces(call) for call in FAKE_SURFACE_CALLS}
+
+
+@pytest.mark.parametrize("call", FAKE_SURFACE_CALLS, ids=lambda c: c.split(";")[-1].split("(")[0].split()[-1])
+def test_objects_claiming_to_be_surfaces_are_refused(call):
+    """A ZelVar hands `__class__` to the Surface it holds, and any object can claim the class:
+    isinstance() believes both, the module must not."""
+    assert survive_case(FAKE_SURFACES, call) == ["TypeError True", "TypeError True", "True"]
 
 
 # -- RLE and empty surfaces ------------------------------------------------------------------
@@ -184,10 +227,8 @@ def test_rle_subimages_are_mirrored_by_the_scale_cache():
     assert lines == ["9 -7 True", "-9 7 True", "-9 -7 True", "-18 -14 (18, 14)"]
 
 
-@pytest.mark.parametrize("size", [(0, 6), (6, 0), (0, 0)])
-def test_empty_surfaces_are_transformed_without_touching_pixels(size):
-    """An empty surface has no pixel buffer at all."""
-    lines = survive(f"""
+EMPTY_SIZES = [(0, 6), (6, 0), (0, 0)]
+EMPTY_TRANSFORMS = {str(size): f"""
         s = pygame.Surface({size!r}, 0, 32)
         for f in (quorvel.flip_v, quorvel.flip_h, quorvel.flip_vh):
             print(f(s).get_size())
@@ -195,7 +236,13 @@ def test_empty_surfaces_are_transformed_without_touching_pixels(size):
         spr = quorvel.ZelSprite()
         spr.subimages = [s]
         print(quorvel.sprite_scalecache_add(spr, 'k', 0, -{size[0]}, -{size[1]}, 0, None, 0x80, 100, 0).get_size())
-    """)
+    """ for size in EMPTY_SIZES}
+
+
+@pytest.mark.parametrize("size", EMPTY_SIZES)
+def test_empty_surfaces_are_transformed_without_touching_pixels(size):
+    """An empty surface has no pixel buffer at all."""
+    lines = survive_case(EMPTY_TRANSFORMS, str(size))
     assert lines == [str(size)] * 3 + [f"{size} {size}", str(size)]
 
 
@@ -344,12 +391,7 @@ WHOLE_SURFACE_HOOKS = ["hooks.tint_surface(s, 0x808080)", "hooks.translucentify(
     f"hooks.bench_kernel({k!r}, quorvel._simd_level(), s, 1)" for k in KERNELS]
 
 
-@pytest.mark.parametrize("call", WHOLE_SURFACE_HOOKS, ids=lambda c: c.split(",")[0])
-def test_whole_surface_hooks_keep_to_a_subsurface(call):
-    """Row by row within the subsurface: its pitch times its height, from its first pixel,
-    runs over its parent's pixels beside it and, in the bottom right corner, past the end of
-    the parent's buffer."""
-    lines = survive(f"""
+SUBSURFACE_HOOKS = {call: f"""
         import quorvel_testhooks as hooks
         parent = pygame.Surface((40, 30), pygame.SRCALPHA, 32)
         parent.fill((90, 160, 230, 200))
@@ -361,20 +403,29 @@ def test_whole_surface_hooks_keep_to_a_subsurface(call):
             before.fill((0, 0, 0, 0), rect)
             after.fill((0, 0, 0, 0), rect)
             print(pygame.image.tostring(after, "RGBA") == pygame.image.tostring(before, "RGBA"))
-    """)
-    assert lines == ["True", "True"]
+    """ for call in WHOLE_SURFACE_HOOKS}
 
 
-@pytest.mark.parametrize("size", [(0, 6), (6, 0), (0, 0)])
-def test_whole_surface_hooks_on_empty_surfaces(size):
-    lines = survive(f"""
+@pytest.mark.parametrize("call", WHOLE_SURFACE_HOOKS, ids=lambda c: c.split(",")[0])
+def test_whole_surface_hooks_keep_to_a_subsurface(call):
+    """Row by row within the subsurface: its pitch times its height, from its first pixel,
+    runs over its parent's pixels beside it and, in the bottom right corner, past the end of
+    the parent's buffer."""
+    assert survive_case(SUBSURFACE_HOOKS, call) == ["True", "True"]
+
+
+EMPTY_HOOKS = {str(size): f"""
         import quorvel_testhooks as hooks
         s = pygame.Surface({size!r}, pygame.SRCALPHA, 32)
         for call in {WHOLE_SURFACE_HOOKS!r}:
             eval(call)
         print(s.get_size())
-    """)
-    assert lines == [str(size)]
+    """ for size in EMPTY_SIZES}
+
+
+@pytest.mark.parametrize("size", EMPTY_SIZES)
+def test_whole_surface_hooks_on_empty_surfaces(size):
+    assert survive_case(EMPTY_HOOKS, str(size)) == [str(size)]
 
 
 def test_far_flagged_blits_draw_nothing():

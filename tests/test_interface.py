@@ -125,10 +125,16 @@ with open(STUB, encoding="utf-8") as _f:
     ("__version__: str\n", "", "__version__"),
     ("@type_check_only\nclass _Particle:", "class _Particle:", "_Particle"),
     ("def flip_v(surface", "@type_check_only\ndef flip_v(surface", "flip_v"),
+    # A slot the type does not fill: found on object, its wrapper would confirm nothing.
+    ("class Beancounter:\n", "class Beancounter:\n    def __hash__(self) -> int: ...\n",
+     "Beancounter.__hash__"),
+    ("class Beancounter:\n", "class Beancounter:\n    def __len__(self) -> int: ...\n",
+     "Beancounter.__len__"),
 ], ids=["renamed", "not-positional-only", "optional-made-required", "dropped-parameter",
         "missing-function", "function-as-class", "private-in-stub-only", "private-in-module-only",
         "method-parameters", "missing-method", "constructor", "missing-field", "extra-field",
-        "missing-value", "stub-only-class-unmarked", "runtime-name-marked-stub-only"])
+        "missing-value", "stub-only-class-unmarked", "runtime-name-marked-stub-only",
+        "inherited-slot", "missing-slot"])
 def test_the_check_reports_a_wrong_stub(tmp_path, old, new, reported):
     assert old in STUB_TEXT
     wrong = tmp_path / "__init__.pyi"

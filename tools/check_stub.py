@@ -135,9 +135,11 @@ def compare_class(name, node, cls, problems):
     compare_function(f"{name}()", stub_params, cls, problems)
     for method, item in stub_methods.items():
         where = f"{name}.{method}"
-        if not hasattr(cls, method):
-            problems.append(f"{where}: in the stub, not at runtime")
-        elif method in own and callable(own[method]):
+        # The type's own attribute: every object has __eq__, __hash__ or __str__ from object,
+        # so finding one by inheritance would confirm nothing the stub claims of the type.
+        if method not in own:
+            problems.append(f"{where}: in the stub, not defined by the type")
+        elif callable(own[method]):
             compare_function(where, stub_parameters(item.args), own[method], problems, methods=True)
     for attr, value in own.items():
         if isinstance(value, (types.MemberDescriptorType, types.GetSetDescriptorType)):
