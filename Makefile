@@ -20,8 +20,23 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
-.PHONY: deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \
-	format-check clean
+.PHONY: help deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
+	format format-check clean
+
+help:
+	@echo "make build                 configure (first time) and compile into $(BUILD)/"
+	@echo "make test                  build, check formatting and layers, run every test"
+	@echo "make pytest ARGS='...'     build and run pytest with ARGS (default: tests)"
+	@echo "make SANITIZE=1 <target>   the same on the ASan+UBSan build in build-asan/"
+	@echo "make fuzz                  fuzz FUZZ_CALLS calls of seed FUZZ_SEED on the sanitizer build"
+	@echo "make fuzz FUZZ_REPLAY=S:I  run call I of seed S alone"
+	@echo "make bench [ONLY=group]    run the benchmarks into out/bench.json"
+	@echo "make bench-plot            draw the benchmark figures"
+	@echo "make docs-images           redraw the pictures and tables of docs/"
+	@echo "make demo / make play      run the demo scene headless / in a window"
+	@echo "make format                clang-format the C++ sources in place"
+	@echo "make deps / plot-deps      install the build / plotting dependencies"
+	@echo "make clean                 remove build/, build-asan/ and out/"
 
 deps:
 	@tools/install-deps.sh
@@ -37,6 +52,10 @@ test: build format-check
 	$(PYTHON) tools/check_layers.py
 	$(RUN) tools/check_stub.py
 	$(RUN) -m pytest -q tests
+
+# pytest alone, with its arguments: make pytest ARGS="tests/test_pixels.py -k tint -x".
+pytest: build
+	$(RUN) -m pytest -q $(or $(ARGS),tests)
 
 demo: build
 	$(RUN) demo/run.py

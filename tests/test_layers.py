@@ -40,6 +40,26 @@ def test_include_up_the_order_fails(tree, path, include, fault):
     assert all(f.startswith("units that include each other") for f in faults[1:]), faults
 
 
+@pytest.mark.parametrize("path, include", [
+    ("pixels/kernels_scalar.cpp", "module/pyref.h"),
+    ("pixels/blit.cpp", "pixels/functions_py.h"),
+    ("pixels/blit.h", "<Python.h>"),
+])
+def test_python_in_a_kernel_fails(tree, path, include):
+    if include.startswith("<"):
+        with open(tree / "src" / path, "a") as f:
+            f.write(f"#include {include}\n")
+    else:
+        plant(tree, path, include)
+    faults = check_layers.faults(tree)
+    assert len(faults) == 1 and faults[0].startswith(f"src/{path}:") and include in faults[0], faults
+
+
+def test_a_binding_may_use_python(tree):
+    plant(tree, "pixels/fill_py.cpp", "module/host.h")
+    assert check_layers.faults(tree) == []
+
+
 def test_circle_within_a_folder_fails(tree):
     plant(tree, "records/compare.h", "records/numbering.h")
     plant(tree, "records/numbering.cpp", "records/compare.h")

@@ -1,8 +1,10 @@
 """Checks the includes of src/ against the layer order of docs/architecture.md.
 
 Every `#include "folder/file"` of a file in src/FOLDER names a file of FOLDER itself or of a
-folder below it in LAYERS; and no files include each other in a circle, a file and its
-header (x.cpp, x.h) counting as one. Run as a script, it prints every fault and exits 1 if
+folder below it in LAYERS; no files include each other in a circle, a file and its header
+(x.cpp, x.h) counting as one; and the pixel kernels stay free of Python: in pixels/, only the
+bindings (named *_py.cpp, *_py.h) include Python or a header of the ground other than
+PYTHON_FREE. Run as a script, it prints every fault and exits 1 if
 there is one; faults(root) gives the list.
 """
 import os
@@ -25,11 +27,16 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 
+# The headers of the ground that use no Python, which the pixel kernels may include.
+PYTHON_FREE = {"module/messages.h", "module/truncate.h"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+PYTHON_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Python\.h|structmember\.h)>', re.MULTILINE)
 
 
 def includes(src):
-    """{path relative to src: [(line, included path)]} for every C++ source and header."""
+    """{path relative to src: [(line, included path)]} for every C++ source and header; the
+    Python headers it includes directly count as "<Python.h>"."""
     found = {}
     for folder, _, files in os.walk(src):
         for name in files:
@@ -40,6 +47,8 @@ def includes(src):
             rel = os.path.relpath(path, src).replace(os.sep, "/")
             found[rel] = [(text.count("\n", 0, m.start()) + 1, m.group(1))
                           for m in INCLUDE.finditer(text)]
+            found[rel] += [(text.count("\n", 0, m.start()) + 1, f"<{m.group(1)}>")
+                           for m in PYTHON_INCLUDE.finditer(text)]
     return found
 
 
@@ -56,6 +65,8 @@ def order_faults(found):
             faults.append(f"src/{path}: folder {folder}/ has no place in the layer order")
             continue
         for line, target in lines:
+            if target.startswith("<"):
+                continue
             target_folder = target.split("/")[0]
             if target_folder == folder:
                 continue
@@ -67,13 +78,31 @@ def order_faults(found):
     return faults
 
 
+def is_binding(path):
+    return os.path.splitext(path)[0].endswith("_py")
+
+
+def python_faults(found):
+    """Includes of Python by the pixel files that are not bindings."""
+    faults = []
+    for path, lines in sorted(found.items()):
+        if not path.startswith("pixels/") or is_binding(path):
+            continue
+        for line, target in lines:
+            if target.startswith("<") or (target.startswith("module/") and target not in PYTHON_FREE):
+                faults.append(f"src/{path}:{line}: includes {target}: the kernels use no Python")
+            elif target.startswith("pixels/") and is_binding(target):
+                faults.append(f"src/{path}:{line}: includes the binding {target}")
+    return faults
+
+
 def circles(found):
     """The units that include each other in a circle: each strongly connected group of the
     include graph with more than one unit, sorted (Tarjan's algorithm)."""
     graph = {}
     for path, lines in found.items():
         graph.setdefault(unit(path), set()).update(
-            unit(t) for _, t in lines if unit(t) != unit(path))
+            unit(t) for _, t in lines if not t.startswith("<") and unit(t) != unit(path))
     index, low, on_stack, stack, groups = {}, {}, set(), [], []
 
     def visit(node):
@@ -102,7 +131,7 @@ def circles(found):
 
 def faults(root=ROOT):
     found = includes(os.path.join(root, "src"))
-    result = order_faults(found)
+    result = order_faults(found) + python_faults(found)
     result += ["units that include each other in a circle: " + ", ".join(c) for c in circles(found)]
     return result
 

@@ -10,7 +10,7 @@
 #include "entry/testhooks_api.h"
 #include "particles/handles.h"
 #include "particles/particles.h"
-#include "pixels/functions.h"
+#include "pixels/functions_py.h"
 #include "pixels/kernels.h"
 #include "records/background.h"
 #include "records/beancounter.h"

@@ -3,7 +3,7 @@
 #include "module/colour.h"
 #include "particles/handles.h"
 #include "pixels/blit.h"
-#include "pixels/target.h"
+#include "pixels/target_py.h"
 #include "rooms/rooms.h"
 
 namespace qv {

@@ -1,8 +1,8 @@
 // fill_translucent: one colour blended over a rectangle of any 32-bit Surface.
 #include "module/args.h"
 #include "module/surface.h"
-#include "pixels/functions.h"
-#include "pixels/target.h"
+#include "pixels/functions_py.h"
+#include "pixels/target_py.h"
 
 namespace qv::px {
 

@@ -3,10 +3,10 @@
 // that every pixel is touched once: p <- scale256(p, bg) + sum of scale256(layer, weight).
 #include "module/args.h"
 #include "module/surface.h"
-#include "pixels/functions.h"
+#include "pixels/functions_py.h"
 #include "pixels/pixel_math.h"
 #include "pixels/color.h"
-#include "pixels/target.h"
+#include "pixels/target_py.h"
 
 namespace qv::px {
 

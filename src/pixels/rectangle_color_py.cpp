@@ -5,10 +5,10 @@
 #include "module/args.h"
 #include "module/surface.h"
 #include "pixels/color.h"
-#include "pixels/functions.h"
+#include "pixels/functions_py.h"
 #include "pixels/kernels.h"
 #include "pixels/pixel_math.h"
-#include "pixels/target.h"
+#include "pixels/target_py.h"
 
 #include <algorithm>
 #include <cstring>

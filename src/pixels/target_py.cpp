@@ -1,4 +1,4 @@
-#include "pixels/target.h"
+#include "pixels/target_py.h"
 
 #include "module/surface.h"
 #include "pixels/color.h"

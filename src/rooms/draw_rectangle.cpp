@@ -12,7 +12,7 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "pixels/rect.h"
-#include "pixels/target.h"
+#include "pixels/target_py.h"
 #include "module/names.h"
 #include "records/roomfields.h"
 #include "rooms/rooms.h"
