@@ -7,6 +7,11 @@
 //   life_range  == life_max - life_min          (integers, truncated toward zero)
 //
 // Fields marked "recorded" are stored for scripts and never read by stepping or drawing.
+//
+// The particle records are where Python and pixels meet: a type holds its shape as a Python
+// object (a pygame Surface or a sprite record, one reference) beside the SDL surfaces of its
+// prepared images, and a particle holds its type's capsule. Stepping touches no Python
+// object; drawing reads the shape's surfaces and may write a message line.
 #pragma once
 
 #include "module/pyref.h"
