@@ -5,6 +5,7 @@
 #include "module/debug.h"
 #include "module/host.h"
 #include "module/messages.h"
+#include "module/names.h"
 #include "module/state.h"
 #include "module/surface.h"
 #include "entry/testhooks_api.h"
@@ -294,6 +295,12 @@ PyMODINIT_FUNC PyInit_quorvel() {
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
     if (!register_types(module.get()) || !bind_pygame() || !export_testhooks_api(module.get()))
+        return nullptr;
+    // The interned names are made now, so that a slot reading one later cannot fail.
+    if (!Owned::steal(guard([] {
+            names();
+            return Owned::none();
+        })))
         return nullptr;
     uint32_t word = random_word();
     {

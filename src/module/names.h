@@ -35,6 +35,8 @@ namespace qv {
     X(fps)                                                                                         \
     X(game)                                                                                        \
     X(backgrounds)                                                                                 \
+    X(sprites)                                                                                     \
+    X(rooms)                                                                                       \
     X(objects)                                                                                     \
     X(instances)                                                                                   \
     X(children)                                                                                    \
@@ -81,7 +83,8 @@ struct Names {
 // For names that are only known at run time, such as those of a type's member table.
 PyObject *interned(const char *text);
 
-// The names known in advance (made on first use; throws if the interpreter cannot make them).
+// The names known in advance (made at import, so that later calls cannot fail; the first call
+// throws if the interpreter cannot make them).
 const Names &names();
 
 // getattr(o, name), a new reference; throws with the interpreter's error.

@@ -7,6 +7,7 @@
 #include "records/background.h"
 
 #include "module/types.h"
+#include "module/names.h"
 #include "module/pickled_state.h"
 #include "records/compare.h"
 #include "records/numbering.h"
@@ -64,15 +65,15 @@ void BackgroundData_dealloc(PyObject *self) {
 // ---- number and text: the position in zel6.game.backgrounds ----
 
 PyObject *BackgroundData_nb_int(PyObject *self) {
-    return Game_Sequence_Index(self, "backgrounds");
+    return Game_Sequence_Index(self, names().backgrounds);
 }
 
 PyObject *BackgroundData_nb_float(PyObject *self) {
-    return Game_Sequence_Index_F(self, "backgrounds");
+    return Game_Sequence_Index_F(self, names().backgrounds);
 }
 
 PyObject *BackgroundData_str(PyObject *self) {
-    return Game_Sequence_Index_S(self, "backgrounds");
+    return Game_Sequence_Index_S(self, names().backgrounds);
 }
 
 // ---- pickling ----

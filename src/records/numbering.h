@@ -7,16 +7,17 @@
 
 #include "module/pyref.h"
 
-// Position of `record` in zel6.game.<list_name> as int, float and text. The int and float
+// Position of `record` in zel6.game.<list_name> (an interned name, module/names.h) as int,
+// float and text. The int and float
 // forms raise LookupError when the record is absent, TypeError when the attribute is not a
 // list; the text form gives "-1" in both cases. Missing attributes raise AttributeError.
-PyObject *Game_Sequence_Index(PyObject *record, const char *list_name);
-PyObject *Game_Sequence_Index_F(PyObject *record, const char *list_name);
-PyObject *Game_Sequence_Index_S(PyObject *record, const char *list_name);
+PyObject *Game_Sequence_Index(PyObject *record, PyObject *list_name);
+PyObject *Game_Sequence_Index_F(PyObject *record, PyObject *list_name);
+PyObject *Game_Sequence_Index_S(PyObject *record, PyObject *list_name);
 
 namespace qv {
 
 // Position of `record` in zel6.game.<list_name>; LookupError when absent.
-Py_ssize_t game_sequence_position(PyObject *record, const char *list_name);
+Py_ssize_t game_sequence_position(PyObject *record, PyObject *list_name);
 
 } // namespace qv

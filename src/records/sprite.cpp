@@ -11,6 +11,7 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "module/types.h"
+#include "module/names.h"
 #include "module/pickled_state.h"
 #include "records/compare.h"
 #include "records/numbering.h"
@@ -93,17 +94,17 @@ void ZelSprite_dealloc(PyObject *self) {
 // ---- number and text: the position in zel6.game.sprites ----
 
 PyObject *ZelSprite_nb_int(PyObject *self) {
-    return Game_Sequence_Index(self, "sprites");
+    return Game_Sequence_Index(self, names().sprites);
 }
 
 PyObject *ZelSprite_nb_float(PyObject *self) {
-    return Game_Sequence_Index_F(self, "sprites");
+    return Game_Sequence_Index_F(self, names().sprites);
 }
 
 // Unlike backgrounds and rooms, a sprite missing from its list has no text (LookupError).
 PyObject *ZelSprite_str(PyObject *self) {
     return guard(
-        [&] { return PyUnicode_FromFormat("%zd", game_sequence_position(self, "sprites")); });
+        [&] { return PyUnicode_FromFormat("%zd", game_sequence_position(self, names().sprites)); });
 }
 
 // ---- pickling ----

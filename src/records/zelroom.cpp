@@ -200,15 +200,15 @@ void ZelRoom_dealloc(PyObject *self) {
 // ---- number and text: the position in zel6.game.rooms ----
 
 PyObject *ZelRoom_nb_int(PyObject *self) {
-    return Game_Sequence_Index(self, "rooms");
+    return Game_Sequence_Index(self, names().rooms);
 }
 
 PyObject *ZelRoom_nb_float(PyObject *self) {
-    return Game_Sequence_Index_F(self, "rooms");
+    return Game_Sequence_Index_F(self, names().rooms);
 }
 
 PyObject *ZelRoom_str(PyObject *self) {
-    return Game_Sequence_Index_S(self, "rooms");
+    return Game_Sequence_Index_S(self, names().rooms);
 }
 
 // ---- pickling ----
