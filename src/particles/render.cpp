@@ -76,12 +76,12 @@ SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t subtracto
     return converted;
 }
 
-// Turned by `angle` degrees, taken modulo 360 (a key angle of 4080 turns as 120 does, without
-// the rounding of sines of large angles).
+// Turned by the key angle itself, whole degrees (a key angle of 4080 is not taken as 120:
+// SDL_gfx's sines of the two differ in the last bits, and so may a few pixels).
 SurfacePtr rotated(SurfacePtr n, int32_t angle) {
     if (!n || angle == 0)
         return n;
-    return rotoscale(n.get(), 1.0, 1.0, angle % 360);
+    return rotoscale(n.get(), 1.0, 1.0, angle);
 }
 
 // Blits `img` centred on (x0, y0) with the type's blend mode (flagged_blit), unless it lies
