@@ -129,14 +129,14 @@ AdditiveBlitter::AdditiveBlitter(SDL_Surface *dst)
         pixels_ = static_cast<uint8_t *>(dst->pixels);
 }
 
-void AdditiveBlitter::blit_locked(SDL_Surface *src, int64_t x, int64_t y, const Overlap &o) const {
+void AdditiveBlitter::blit_locked(SDL_Surface *src, int64_t x, int64_t y) const {
     // Byte-wise addition needs the same 4-byte layout on both sides, and rows at least as
     // long as their pixels; then the clipped rows lie inside both buffers.
     if (!has_byte_rows(src) || !has_byte_rows(dst_))
         return;
     PixelAccess src_access(src), dst_access(dst_);
     if (src_access.ok() && dst_access.ok())
-        add(static_cast<uint8_t *>(dst_->pixels), src, x, y, o);
+        add(static_cast<uint8_t *>(dst_->pixels), src, x, y, overlap(src, x, y));
 }
 
 void report_blend_mode(int mode) {

@@ -39,7 +39,7 @@ class AdditiveBlitter {
             return;
         if (pixels_ == nullptr || SDL_MUSTLOCK(src) || src->pixels == nullptr ||
             src->format->BytesPerPixel != 4 || src->pitch < 4 * src->w) {
-            blit_locked(src, x, y, o);
+            blit_locked(src, x, y);
             return;
         }
         add(pixels_, src, x, y, o);
@@ -63,7 +63,7 @@ class AdditiveBlitter {
               size_t(src->pitch), size_t(o.bottom - o.top), size_t(4 * (o.right - o.left)));
     }
     // `add` for the surfaces that need a lock or a check of their layout.
-    void blit_locked(SDL_Surface *src, int64_t x, int64_t y, const Overlap &o) const;
+    void blit_locked(SDL_Surface *src, int64_t x, int64_t y) const;
 
     using AddSatRows = void (*)(uint8_t *, size_t, const uint8_t *, size_t, size_t, size_t);
     SDL_Surface *dst_;
@@ -75,8 +75,8 @@ class AdditiveBlitter {
 // Blits `src` onto the display `screensurf` at dst->x, dst->y, any int position: SDL's blit
 // (never handed a position whose source lies wholly outside the clip rectangle) for `additive` 0,
 // saturating byte addition clipped to the display for 1 and 128; any other mode is blitted as
-// for 0 and then reported (report_blend_mode), unless the source lies right of or below the
-// display.
+// for 0 and then reported (report_blend_mode), unless the source lies below the display or
+// wholly beside it.
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
 
 // Writes the line of an unexpected blend mode (neither 0, 1 nor 128) to standard output
