@@ -7,11 +7,11 @@ import sys
 import numpy as np
 import pygame
 import pytest
+from gfx_reference import rotozoom
 
 import quorvel
 import quorvel_testhooks as hooks
 
-from gfx_reference import rotozoom
 from test_pixels import level  # noqa: F401  (every SIMD level the machine has)
 
 

@@ -197,13 +197,10 @@ bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
 }
 
 void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
-    const uint32_t subtractor = tint_subtractor(tint, surf->format);
+    const uint32_t subtractor =
+        color_for_format(0xFFFFFFu - tint, surf->format) & ~surf->format->Amask;
     const Kernels &k = kernels();
     for_each_row(surf, [&](uint32_t *row) {
         k.sub_sat(reinterpret_cast<uint8_t *>(row), size_t(surf->w) * 4, subtractor);
     });
-}
-
-uint32_t tint_subtractor(uint32_t tint, const SDL_PixelFormat *fmt) {
-    return color_for_format(0xFFFFFFu - tint, fmt) & ~fmt->Amask;
 }

@@ -96,7 +96,3 @@ bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y);
 // tint's channel (a colour value, red in the low byte); alpha is never touched. Surfaces
 // without 4-byte pixels are left unchanged.
 void Tint_Surface(SDL_Surface *surf, uint32_t tint);
-
-// What Tint_Surface subtracts from each pixel of a surface in `fmt`: the complement of the
-// tint as a pixel value, its alpha bits 0.
-uint32_t tint_subtractor(uint32_t tint, const SDL_PixelFormat *fmt);

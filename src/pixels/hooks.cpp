@@ -52,7 +52,7 @@ Span pixel_span(SDL_Surface *s) {
 constexpr uint32_t kBenchTint = 0xC08040u;
 
 uint32_t tint_subtractor(const SDL_Surface *s) {
-    return ::tint_subtractor(kBenchTint, s->format);
+    return color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
 }
 
 // One run of the named operation over the pixels of `s`, row by row; `scratch` is a second
