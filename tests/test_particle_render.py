@@ -7,6 +7,7 @@ import sys
 import numpy as np
 import pygame
 import pytest
+from gfx_reference import rotozoom
 
 import quorvel
 import quorvel_testhooks as hooks
@@ -129,14 +130,15 @@ def test_translucent_particle(screen, level):
     assert np.array_equal(words(screen), blit_ref(before, prepared, 94, 45))
 
 
-def test_translucent_key_takes_the_whole_angle(screen):
+# Turned by the whole angle itself: 360 is a turn (a larger image), not 0.
+@pytest.mark.parametrize("angle, key_angle", [(37.6, 37), (360.5, 360), (-720.2, -720)])
+def test_translucent_key_takes_the_whole_angle(screen, angle, key_angle):
     shape, a = random_shape(12, 12, 5)
-    t = particle_type(shape, alpha2=(0.5, 0.5), orientation=(37.6, 37.6, 0, 0, 0))
+    t = particle_type(shape, alpha2=(0.5, 0.5), orientation=(angle, angle, 0, 0, 0))
     draw_one(t, 50, 50)
     (key, image), = cache(t).items()
-    assert key == (12, 12, 0xFFFFFF, 127, 37)
-    turned = words(quorvel.rotoscale(surface_of_words(translucentify_ref(a, 127)), 1, 1, 37))
-    assert np.array_equal(image, turned)
+    assert key == (12, 12, 0xFFFFFF, 127, key_angle)
+    assert np.array_equal(image, rotozoom(translucentify_ref(a, 127), key_angle))
 
 
 def test_faded_normal_particle_keeps_its_transparency(screen):
@@ -152,7 +154,10 @@ def test_faded_normal_particle_keeps_its_transparency(screen):
     assert {tuple(p) for p in changed} == {(49, 49), (49, 50), (50, 49), (50, 50)}
 
 
-@pytest.mark.parametrize("angle, key_angle", [(0, 0), (17.9, 16), (359.9, 352), (-5, 4080)])
+# The image is turned by the key angle itself: 4080 is not 120 (SDL_gfx's sines of the two
+# differ, and so do a few pixels), 720 is a turn (a larger image), not 0.
+@pytest.mark.parametrize("angle, key_angle", [(0, 0), (17.9, 16), (359.9, 352), (-1, 4080),
+                                              (-5, 4080), (-16, 4080), (725, 720)])
 def test_resized_key_quantises_the_angle(screen, angle, key_angle):
     shape, a = random_shape(8, 8, 6)
     t = particle_type(shape, size=(2, 2, 0, 0), orientation=(angle, angle, 0, 0, 0))
@@ -160,9 +165,7 @@ def test_resized_key_quantises_the_angle(screen, angle, key_angle):
     (key, image), = cache(t).items()
     assert key == (16, 16, 0xFFFFFF, 255, key_angle)
     zoomed = np.repeat(np.repeat(a, 2, axis=0), 2, axis=1)
-    if key_angle:
-        zoomed = words(quorvel.rotoscale(surface_of_words(zoomed), 1, 1, key_angle))
-    assert np.array_equal(image, zoomed)
+    assert np.array_equal(image, rotozoom(zoomed, key_angle) if key_angle else zoomed)
 
 
 def test_resized_tinted_faded(screen, level):

@@ -487,6 +487,26 @@ def test_flagged_blit_ordinary_modes(screen, capsys):
     assert capsys.readouterr().out == "Error: Unexpected additive blend mode 2\n"
 
 
+def test_unexpected_mode_is_reported_after_the_blit(screen, monkeypatch):
+    """The line runs Python code (sys.stdout), which may replace the display: it comes once
+    the surfaces are no longer used, so a writer already sees the pixels drawn."""
+    source = random_surface(20, 10, seed=9)
+    oracle = screen.copy()
+    oracle.blit(source, (100, 100))
+    seen = []
+
+    class Writer:
+        def write(self, text):
+            seen.append((text, np.array_equal(display_words(), words(oracle))))
+
+        def flush(self):
+            pass
+
+    monkeypatch.setattr("sys.stdout", Writer())
+    hooks.flagged_blit(source, screen, 100, 100, 3)
+    assert seen == [("Error: Unexpected additive blend mode 3\n", True)]
+
+
 def test_satusub_and_translucentify_hooks():
     surface = pygame.Surface((3, 2), pygame.SRCALPHA, 32)
     put_words(surface, np.full((2, 3), 0x30FF4080, dtype=np.uint32))

@@ -3,8 +3,10 @@ import math
 import os
 import random
 
+import numpy as np
 import pygame
 import pytest
+from gfx_reference import rotozoom
 
 import quorvel
 from pixelkit import argb
@@ -163,6 +165,34 @@ def test_rotoscale_size_matches_pygame_rotozoom(size, angle, zoom):
         pygame.transform.rotozoom(source, angle, zoom).get_size()
 
 
+# Whole degrees as they are, never taken modulo 360: 360 and 720 turn (into a larger image
+# than 0 gives), and SDL_gfx's sines of 450 and 90 differ, and so do the sizes.
+@pytest.mark.parametrize("size", [(40, 20), (16, 16), (10, 6)])
+@pytest.mark.parametrize("angle", [360.2, 450.7, 540.3, 720.9, -360.7, 4080.2])
+def test_rotoscale_turns_by_the_whole_angle(size, angle):
+    source = random_surface(random.Random(6), *size)
+    turned = quorvel.rotoscale(source, 1.0, 1.0, angle)
+    assert turned.get_size() == pygame.transform.rotozoom(source, int(angle), 1.0).get_size()
+    assert np.array_equal(np.array(pixels(turned)), rotozoom(pixels(source), int(angle)))
+    apart = quorvel.rotoscale(source, 2.0, 1.0, angle)
+    assert np.array_equal(np.array(pixels(apart)), rotozoom(pixels(source), int(angle), 2.0, 1.0))
+
+
+# The ends of the int range, as single-precision angles: -2**31 and the largest float below 2**31.
+@pytest.mark.parametrize("angle", [-2.0 ** 31, 2.0 ** 31 - 128])
+def test_rotoscale_takes_every_angle_that_fits_an_int(angle):
+    source = random_surface(random.Random(7), 6, 4)
+    turned = quorvel.rotoscale(source, 1.0, 1.0, angle)
+    assert np.array_equal(np.array(pixels(turned)), rotozoom(pixels(source), int(angle)))
+
+
+@pytest.mark.parametrize("angle, shown", [(2.0 ** 31, "2.14748e\\+09"), (-3e9, "-3e\\+09")])
+def test_rotoscale_angle_beyond_the_int_range_is_refused(angle, shown):
+    with pytest.raises(OverflowError,
+                       match=f"^rotoscale\\(\\) argument 'angle' must lie within the int range, not {shown}$"):
+        quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, angle)
+
+
 def test_rotoscale_does_not_smooth():
     source = random_surface(random.Random(3), 9, 5)
     doubled = quorvel.rotoscale(source, 2.0, 2.0, 0.0)
@@ -259,9 +289,10 @@ def test_results_of_more_than_8192_squared_pixels_are_refused(call, args):
     assert quorvel.rotoscale(source, 100.0, 100.0, 45.0).get_width() > 1600  # large is fine
 
 
-def test_non_finite_angle_is_refused():
-    with pytest.raises(ValueError, match="^rotoscale\\(\\) angle must be finite, not inf$"):
-        quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, math.inf)
+@pytest.mark.parametrize("angle, shown", [(math.inf, "inf"), (-math.inf, "-inf"), (math.nan, "nan")])
+def test_non_finite_angle_is_refused(angle, shown):
+    with pytest.raises(ValueError, match=f"^rotoscale\\(\\) angle must be finite, not {shown}$"):
+        quorvel.rotoscale(pygame.Surface((6, 4), 0, 32), 1.0, 1.0, angle)
 
 
 @pytest.mark.parametrize("call", [

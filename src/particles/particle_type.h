@@ -23,9 +23,11 @@
 namespace qv::part {
 
 // What selects a prepared image: the tuple (w, h, colour, alpha[, angle]) of the three cached
-// drawing paths, plus the frame when the shape is a sprite. `length` is 5 for the keys with an
-// angle and 4 for the opaque tinted one (whose angle is 0); keys compare as those tuples do.
+// drawing paths, plus the frame when the shape is a sprite. `length` is WITH_ANGLE for the keys
+// with an angle and WITHOUT_ANGLE for the opaque tinted one (whose angle is 0); keys compare as
+// those tuples do.
 struct CacheKey {
+    static constexpr int32_t WITH_ANGLE = 5, WITHOUT_ANGLE = 4;
     int32_t w, h;
     uint32_t colour, alpha;
     int32_t angle;
@@ -53,9 +55,11 @@ struct CacheKeyHash {
 };
 
 // Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
-// code. A miss finding more than LIMIT entries empties the cache first, and so does an image
-// that would take the cache past BYTE_LIMIT. The last few images found are remembered, since
-// the particles of one type mostly ask for the same one or a few (their angles) in turn.
+// code. Storing an image empties the cache first when it holds more than LIMIT entries or the
+// image would take it past BYTE_LIMIT, whatever the drawing path: a type whose particles fade
+// through every alpha and angle would otherwise keep an image for each. The last few images
+// found are remembered, since the particles of one type mostly ask for the same one or a few
+// (their angles) in turn.
 class ImageCache {
   public:
     static constexpr size_t LIMIT = 100;
@@ -74,7 +78,7 @@ class ImageCache {
     SDL_Surface *insert(const CacheKey &key, SurfacePtr image) {
         SDL_Surface *s = image.get();
         const size_t bytes = size_t(s->pitch) * size_t(s->h);
-        if (bytes_ + bytes > BYTE_LIMIT)
+        if (map_.size() > LIMIT || bytes_ + bytes > BYTE_LIMIT)
             clear();
         bytes_ += bytes;
         for (Recent &r : recent_) // an image replaced under its key is not served again

@@ -58,30 +58,37 @@ SDL_Surface *workable(SDL_Surface *s, const SDL_PixelFormat *display, bool need_
     return holder.get();
 }
 
-// Every byte of the surface lowered by (255 - alpha), saturating: fainter for additive drawing.
-void fade_additive(SDL_Surface *s, uint32_t subtractor) {
+// Every byte of the surface lowered by 255 - alpha (byte alpha 0 to 255), saturating:
+// fainter for additive drawing.
+void fade_additive(SDL_Surface *s, uint32_t alpha) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
         return;
     if (s->pixels != nullptr)
-        satusub(static_cast<uint8_t *>(s->pixels), s->pitch * s->h, subtractor);
+        satusub(static_cast<uint8_t *>(s->pixels), s->pitch * s->h, (255u - alpha) * 0x01010101u);
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
 }
 
 // The faded image for additive drawing: converted to the display's format, then darkened.
-SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t subtractor) {
+SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t alpha) {
     SurfacePtr converted(SDL_ConvertSurface(n, screen->format, 0));
     if (converted)
-        fade_additive(converted.get(), subtractor);
+        fade_additive(converted.get(), alpha);
     return converted;
 }
 
-// Turned by `angle` degrees, taken modulo 360 (a key angle of 4080 turns as 120 does, without
-// the rounding of sines of large angles).
+// Tinted with `colour` in place; white leaves the image as it is and is skipped.
+void tint(SDL_Surface *n, uint32_t colour) {
+    if (colour != 0xFFFFFFu)
+        Tint_Surface(n, colour);
+}
+
+// Turned by the key angle itself, whole degrees (a key angle of 4080 is not taken as 120:
+// SDL_gfx's sines of the two differ in the last bits, and so may a few pixels).
 SurfacePtr rotated(SurfacePtr n, int32_t angle) {
     if (!n || angle == 0)
         return n;
-    return rotoscale(n.get(), 1.0, 1.0, angle % 360);
+    return rotoscale(n.get(), 1.0, 1.0, angle);
 }
 
 // Blits `img` centred on (x0, y0) with the type's blend mode (flagged_blit), unless it lies
@@ -104,7 +111,7 @@ bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, const DrawContext &c
     }
     if (blend == 0)
         return false;
-    PySys_WriteStdout("Error: Unexpected additive blend mode %d\n", blend);
+    report_blend_mode(blend);
     return true;
 }
 
@@ -238,7 +245,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     const bool additive = t.blend != 0;
     const SDL_PixelFormat *display = screen->format;
 
-    CacheKey key{int32_t(w), int32_t(h), colour, alpha, 0, src.frame, 5};
+    CacheKey key{int32_t(w), int32_t(h), colour, alpha, 0, src.frame, CacheKey::WITH_ANGLE};
     if (resized)
         key.angle = trunc_int(p.angle) & 0xFF0;
     else if (alpha != 255)
@@ -246,14 +253,10 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     else if (colour == 0xFFFFFFu && (!additive || adds_as_is(S, display, known))) {
         return blit_centred(S, x0, y0, ctx, t.blend); // the shape itself, unrotated
     } else
-        key.length = 4; // opaque: unrotated, so no angle in the key
+        key.length = CacheKey::WITHOUT_ANGLE; // opaque: unrotated, so no angle in the key
 
     if (SDL_Surface *hit = t.cache.find(key))
         return blit_centred(hit, x0, y0, ctx, t.blend);
-    // Every path is bounded: a type whose particles fade through every alpha and angle would
-    // otherwise keep an image for each.
-    if (t.cache.size() > ImageCache::LIMIT)
-        t.cache.clear();
 
     SurfacePtr n;
     if (resized) {
@@ -264,11 +267,10 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
         n = zoom(P, double(w) / double(W), double(h) / double(H));
         if (!n)
             return false;
-        if (colour != 0xFFFFFFu)
-            Tint_Surface(n.get(), colour);
+        tint(n.get(), colour);
         if (alpha <= 254) {
             if (additive)
-                n = additive_fade(n.get(), screen, (255u - alpha) * 0x01010101u);
+                n = additive_fade(n.get(), screen, alpha);
             else
                 Translucentify(n.get(), int(alpha));
         }
@@ -286,17 +288,16 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
             PySys_WriteStderr("Error reformatting shapesurf: %s\n", SDL_GetError());
             return true;
         }
-        if (colour != 0xFFFFFFu)
-            Tint_Surface(n.get(), colour);
+        tint(n.get(), colour);
         if (additive)
-            fade_additive(n.get(), ~(alpha * 0x01010101u));
+            fade_additive(n.get(), alpha);
         else
-            Translucentify(n.get(), int(alpha & 0xFF));
+            Translucentify(n.get(), int(alpha));
         n = rotated(std::move(n), key.angle);
     } else {
         n = rgba_copy(S, display);
-        if (n && colour != 0xFFFFFFu)
-            Tint_Surface(n.get(), colour);
+        if (n)
+            tint(n.get(), colour);
     }
     if (!n)
         return false;

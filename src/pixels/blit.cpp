@@ -46,6 +46,19 @@ uint32_t *pixel_row(SDL_Surface *s, int y) {
                                         ptrdiff_t(y) * s->pitch);
 }
 
+// Runs `row(pixels)` over the rows of a surface with 4-byte pixels, under its lock where it
+// needs one; any other surface, or one whose lock fails, is left unchanged.
+template <class Row>
+void for_each_row(SDL_Surface *s, Row row) {
+    if (s->format->BytesPerPixel != 4)
+        return;
+    PixelAccess access(s);
+    if (!access.ok())
+        return;
+    for (int y = 0; y < s->h; ++y)
+        row(pixel_row(s, y));
+}
+
 // SDL_UpperBlit at dst's position. SDL 2.26 adds the source size to the position in int
 // arithmetic, which overflows near +-2^31 and writes out of bounds; a source that lies wholly
 // outside the destination's clip rectangle is therefore not handed to SDL (nothing of it
@@ -68,6 +81,12 @@ bool rows_inside(const SDL_Surface *s, int64_t start, int64_t rows, int64_t widt
     return rows == 0 || start + (rows - 1) * s->pitch + width <= int64_t(buffer_bytes(s));
 }
 
+// True when `s` has 4-byte pixels and rows at least as long as them: the layout that byte-wise
+// addition of whole rows needs.
+bool has_byte_rows(const SDL_Surface *s) {
+    return s->format->BytesPerPixel == 4 && s->pitch >= 4 * s->w;
+}
+
 void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
               int width) {
     kernels().add_sat_rows(static_cast<uint8_t *>(dst->pixels) + dststart, size_t(dst->pitch),
@@ -78,16 +97,12 @@ void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, in
 } // namespace
 
 void Translucentify(SDL_Surface *surf, int desiredalpha) {
-    if (surf->format->BytesPerPixel != 4)
-        return;
-    PixelAccess access(surf);
-    if (!access.ok())
-        return;
     const SDL_PixelFormat *f = surf->format;
     const Kernels &k = kernels();
-    for (int y = 0; y < surf->h; ++y)
-        k.translucentify(pixel_row(surf, y), size_t(surf->w), f->Rmask | f->Gmask | f->Bmask,
-                         f->Amask, uint32_t(desiredalpha) & 0xFFu, f->Ashift > 23);
+    for_each_row(surf, [&](uint32_t *row) {
+        k.translucentify(row, size_t(surf->w), f->Rmask | f->Gmask | f->Bmask, f->Amask,
+                         uint32_t(desiredalpha) & 0xFFu, f->Ashift > 23);
+    });
 }
 
 void satusub(uint8_t *buf, int len, unsigned val) {
@@ -105,33 +120,29 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
 }
 
 void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) {
-    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(y + src->h, dst->h);
-    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + src->w, dst->w);
-    if (bottom <= top || right <= left)
-        return;
-    // Byte-wise addition needs the same 4-byte layout on both sides, and rows at least as
-    // long as their pixels; then the clipped rows lie inside both buffers.
-    if (src->format->BytesPerPixel != 4 || dst->format->BytesPerPixel != 4 ||
-        src->pitch < 4 * src->w || dst->pitch < 4 * dst->w)
-        return;
-    PixelAccess src_access(src), dst_access(dst);
-    if (!src_access.ok() || !dst_access.ok())
-        return;
-    kernels().add_sat_rows(
-        static_cast<uint8_t *>(dst->pixels) + top * dst->pitch + 4 * left, size_t(dst->pitch),
-        static_cast<const uint8_t *>(src->pixels) + (top - y) * src->pitch + 4 * (left - x),
-        size_t(src->pitch), size_t(bottom - top), size_t(4 * (right - left)));
+    AdditiveBlitter(dst).blit(src, x, y);
 }
 
-AdditiveBlitter::AdditiveBlitter(SDL_Surface *dst) : dst_(dst) {
-    if (SDL_MUSTLOCK(dst) || dst->pixels == nullptr || dst->format->BytesPerPixel != 4 ||
-        dst->pitch < 4 * dst->w)
+AdditiveBlitter::AdditiveBlitter(SDL_Surface *dst)
+    : dst_(dst), w_(dst->w), h_(dst->h), pitch_(dst->pitch), rows_(kernels().add_sat_rows) {
+    if (!SDL_MUSTLOCK(dst) && has_byte_rows(dst))
+        pixels_ = static_cast<uint8_t *>(dst->pixels);
+}
+
+void AdditiveBlitter::blit_locked(SDL_Surface *src, int64_t x, int64_t y) const {
+    // Byte-wise addition needs the same 4-byte layout on both sides, and rows at least as
+    // long as their pixels; then the clipped rows lie inside both buffers.
+    if (!has_byte_rows(src) || !has_byte_rows(dst_))
         return;
-    pixels_ = static_cast<uint8_t *>(dst->pixels);
-    w_ = dst->w;
-    h_ = dst->h;
-    pitch_ = dst->pitch;
-    rows_ = kernels().add_sat_rows;
+    PixelAccess src_access(src), dst_access(dst_);
+    if (src_access.ok() && dst_access.ok())
+        add(static_cast<uint8_t *>(dst_->pixels), src, x, y, overlap(src, x, y));
+}
+
+void report_blend_mode(int mode) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Error: Unexpected additive blend mode %d\n", mode);
+    qv::message_sink().out(line);
 }
 
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
@@ -142,14 +153,12 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
     const int64_t x = dst->x, y = dst->y, W = screensurf->w, H = screensurf->h;
     if (y >= H || x >= W || std::min<int64_t>(x + src->w, W) <= std::max<int64_t>(x, 0))
         return;
-    if (!blend_mode_flatten(additive)) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Error: Unexpected additive blend mode %d\n", additive);
-        qv::message_sink().out(line);
-        upper_blit(src, screensurf, dst);
+    if (blend_mode_flatten(additive)) {
+        additive_blit_at(src, screensurf, x, y);
         return;
     }
-    additive_blit_at(src, screensurf, x, y);
+    upper_blit(src, screensurf, dst);
+    report_blend_mode(additive);
 }
 
 bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
@@ -188,14 +197,10 @@ bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
 }
 
 void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
-    if (surf->format->BytesPerPixel != 4)
-        return;
-    PixelAccess access(surf);
-    if (!access.ok())
-        return;
-    const uint32_t inv = 0xFFFFFFu - tint;
-    const uint32_t subtractor = color_for_format(inv, surf->format) & ~surf->format->Amask;
+    const uint32_t subtractor =
+        color_for_format(0xFFFFFFu - tint, surf->format) & ~surf->format->Amask;
     const Kernels &k = kernels();
-    for (int y = 0; y < surf->h; ++y)
-        k.sub_sat(reinterpret_cast<uint8_t *>(pixel_row(surf, y)), size_t(surf->w) * 4, subtractor);
+    for_each_row(surf, [&](uint32_t *row) {
+        k.sub_sat(reinterpret_cast<uint8_t *>(row), size_t(surf->w) * 4, subtractor);
+    });
 }

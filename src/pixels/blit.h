@@ -27,40 +27,62 @@ void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
 
 // additive_blit_at onto one target for many small images, such as a frame's particles: the
 // target's format, pitch and lock are judged once, and each image then costs a clip and one
-// kernel call. An image or a target that needs a lock goes through additive_blit_at itself.
-// Valid while the target's pixels stay where they are (while no Python code runs).
+// kernel call. An image or a target that needs a lock is added under its lock, after the same
+// clip. Valid while the target's pixels stay where they are (while no Python code runs).
 class AdditiveBlitter {
   public:
     explicit AdditiveBlitter(SDL_Surface *dst);
 
     void blit(SDL_Surface *src, int64_t x, int64_t y) const {
-        if (rows_ == nullptr || SDL_MUSTLOCK(src) || src->pixels == nullptr ||
+        const Overlap o = overlap(src, x, y);
+        if (o.bottom <= o.top || o.right <= o.left)
+            return;
+        if (pixels_ == nullptr || SDL_MUSTLOCK(src) || src->pixels == nullptr ||
             src->format->BytesPerPixel != 4 || src->pitch < 4 * src->w) {
-            additive_blit_at(src, dst_, x, y);
+            blit_locked(src, x, y);
             return;
         }
-        const int64_t top = y > 0 ? y : 0, bottom = y + src->h < h_ ? y + src->h : h_;
-        const int64_t left = x > 0 ? x : 0, right = x + src->w < w_ ? x + src->w : w_;
-        if (bottom <= top || right <= left)
-            return;
-        rows_(pixels_ + top * pitch_ + 4 * left, size_t(pitch_),
-              static_cast<const uint8_t *>(src->pixels) + (top - y) * src->pitch + 4 * (left - x),
-              size_t(src->pitch), size_t(bottom - top), size_t(4 * (right - left)));
+        add(pixels_, src, x, y, o);
     }
 
   private:
+    // The target rows [top, bottom) and columns [left, right) that an image at (x, y) covers.
+    struct Overlap {
+        int64_t top, bottom, left, right;
+    };
+    Overlap overlap(const SDL_Surface *src, int64_t x, int64_t y) const {
+        return {y > 0 ? y : 0, y + src->h < h_ ? y + src->h : h_, x > 0 ? x : 0,
+                x + src->w < w_ ? x + src->w : w_};
+    }
+    // The saturating addition of the image's part in the overlap into the target's pixels
+    // at `dst`.
+    void add(uint8_t *dst, const SDL_Surface *src, int64_t x, int64_t y, const Overlap &o) const {
+        rows_(dst + o.top * pitch_ + 4 * o.left, size_t(pitch_),
+              static_cast<const uint8_t *>(src->pixels) + (o.top - y) * src->pitch +
+                  4 * (o.left - x),
+              size_t(src->pitch), size_t(o.bottom - o.top), size_t(4 * (o.right - o.left)));
+    }
+    // `add` for the surfaces that need a lock or a check of their layout.
+    void blit_locked(SDL_Surface *src, int64_t x, int64_t y) const;
+
     using AddSatRows = void (*)(uint8_t *, size_t, const uint8_t *, size_t, size_t, size_t);
     SDL_Surface *dst_;
-    uint8_t *pixels_ = nullptr;
-    int64_t w_ = 0, h_ = 0, pitch_ = 0;
-    AddSatRows rows_ = nullptr; // the kernel, or null when the target needs the careful path
+    uint8_t *pixels_ = nullptr; // the target's pixels, or null when they need the careful path
+    int64_t w_, h_, pitch_;
+    AddSatRows rows_; // the kernel
 };
 
 // Blits `src` onto the display `screensurf` at dst->x, dst->y, any int position: SDL's blit
 // (never handed a position whose source lies wholly outside the clip rectangle) for `additive` 0,
-// saturating byte addition clipped to the display for 1 and 128; any other mode is reported
-// on standard output and blitted as for 0.
+// saturating byte addition clipped to the display for 1 and 128; any other mode is blitted as
+// for 0 and then reported (report_blend_mode), unless the source lies below the display or
+// wholly beside it.
 void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
+
+// Writes the line of an unexpected blend mode (neither 0, 1 nor 128) to standard output
+// (message_sink). Once the module is imported that runs Python code, which may replace the
+// display or free surfaces: callers report after their last use of any.
+void report_blend_mode(int mode);
 
 // Blits all of `src` onto `dst` at (x, y), within dst's clip rectangle, blending as pygame's
 // blit blends a per-pixel alpha source onto an opaque destination (alpha_over), for the

@@ -12,27 +12,27 @@
 namespace qv::px {
 
 struct Kernels {
-    // p <- scale256(p, w) + add (32-bit wrap), 0 <= w <= 256: the two-multiplication blend.
+    // The one-element form of each kernel is in pixel_math.h, with its formula.
+    // p <- blend_pixel(p, add, w), 0 <= w <= 256: the two-multiplication blend.
     void (*blend_row)(uint32_t *px, size_t n, uint32_t add, uint32_t w);
     // p <- color.
     void (*fill_row)(uint32_t *px, size_t n, uint32_t color);
-    // p <- scale256(p, w) + scale256(src[i], src_w) (32-bit wrap), 0 <= w, src_w <= 256: the
-    // blend of a row of different colours.
+    // p <- blend_src_pixel(p, src[i], src_w, w), 0 <= w, src_w <= 256: the blend of a row of
+    // different colours.
     void (*blend_src_row)(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w);
-    // dst[i] <- blend(left, right, w[i]) | set, 0 <= w[i] <= 256: a row of a gradient between
-    // two colours, `set` the bits to add (the alpha mask of a pixel format).
+    // dst[i] <- lerp_pixel(left, right, w[i], set), 0 <= w[i] <= 256: a row of a gradient
+    // between two colours, `set` the bits to add (the alpha mask of a pixel format).
     void (*lerp_row)(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
                      uint32_t set);
     // dst[i] <- alpha_over(dst[i], src[i]): pygame's blend of a per-pixel alpha source.
     void (*alpha_over_row)(uint32_t *dst, const uint32_t *src, size_t n);
     // Scales the alpha byte of each word by a / 256, keeps the colour bits, clears the rest:
-    //   alpha_high: p <- (p & colormask) | (((p >> 8) * a) & alphamask)
-    //   otherwise:  p <- (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask)
+    // p <- translucentify_high(p, ...) when alpha_high, else translucentify_low(p, ...).
     void (*translucentify)(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask,
                            uint32_t a, bool alpha_high);
-    // buf[i] <- max(0, buf[i] - byte (i % 4) of val), byte 0 being the least significant.
+    // buf[i] <- sub_sat_repeated(buf[i], val, i): less byte (i % 4) of val, saturating at 0.
     void (*sub_sat)(uint8_t *buf, size_t len, uint32_t val);
-    // dst[i] <- min(255, dst[i] + src[i]).
+    // dst[i] <- add_sat(dst[i], src[i]): min(255, dst[i] + src[i]).
     void (*add_sat)(uint8_t *dst, const uint8_t *src, size_t len);
     // add_sat over `rows` rows of `len` bytes, each `dst_pitch` and `src_pitch` bytes after
     // the last: a small image added in one call (a particle's is a few rows of 32 bytes).

@@ -1,4 +1,4 @@
-// The portable reference kernels: the formulas one element at a time.
+// The portable reference kernels: the one-element forms of pixel_math.h over every element.
 #include "pixels/kernels.h"
 #include "pixels/pixel_math.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 void blend_row(uint32_t *px, size_t n, uint32_t add, uint32_t w) {
     for (size_t i = 0; i < n; ++i)
-        px[i] = scale256(px[i], w) + add;
+        px[i] = blend_pixel(px[i], add, w);
 }
 
 void fill_row(uint32_t *px, size_t n, uint32_t color) {
@@ -18,13 +18,13 @@ void fill_row(uint32_t *px, size_t n, uint32_t color) {
 
 void blend_src_row(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w) {
     for (size_t i = 0; i < n; ++i)
-        px[i] = scale256(px[i], w) + scale256(src[i], src_w);
+        px[i] = blend_src_pixel(px[i], src[i], src_w, w);
 }
 
 void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
               uint32_t set) {
     for (size_t i = 0; i < n; ++i)
-        dst[i] = blend(left, right, w[i]) | set;
+        dst[i] = lerp_pixel(left, right, w[i], set);
 }
 
 void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
@@ -35,18 +35,17 @@ void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
 void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
                     bool alpha_high) {
     if (alpha_high) {
-        // The whole shifted word is multiplied: bits 8-23 take part in the rounding.
         for (size_t i = 0; i < n; ++i)
-            px[i] = (px[i] & colormask) | (((px[i] >> 8) * a) & alphamask);
+            px[i] = translucentify_high(px[i], colormask, alphamask, a);
     } else {
         for (size_t i = 0; i < n; ++i)
-            px[i] = (px[i] & colormask) | ((((px[i] & alphamask) * a) >> 8) & alphamask);
+            px[i] = translucentify_low(px[i], colormask, alphamask, a);
     }
 }
 
 void sub_sat(uint8_t *buf, size_t len, uint32_t val) {
     for (size_t i = 0; i < len; ++i)
-        buf[i] = qv::px::sub_sat(buf[i], uint8_t(val >> (8 * (i & 3))));
+        buf[i] = sub_sat_repeated(buf[i], val, i);
 }
 
 void add_sat(uint8_t *dst, const uint8_t *src, size_t len) {

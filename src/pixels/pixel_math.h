@@ -16,6 +16,7 @@
 #include "module/truncate.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace qv::px {
@@ -114,6 +115,45 @@ static inline uint8_t sub_sat(uint8_t a, uint8_t b) {
 static inline uint8_t add_sat(uint8_t a, uint8_t b) {
     unsigned s = unsigned(a) + b;
     return s > 255 ? uint8_t(255) : uint8_t(s);
+}
+
+// The one-element forms of the kernels (kernels.h). The scalar reference applies them to
+// every element and the SIMD variants to the head and tail of each row, so a row's edges
+// are computed by the same formula as its body.
+
+// blend_row:      p <- scale256(p, w) + add, 32-bit wrap.
+static inline uint32_t blend_pixel(uint32_t p, uint32_t add, uint32_t w) {
+    return scale256(p, w) + add;
+}
+
+// blend_src_row:  p <- scale256(p, w) + scale256(s, src_w), 32-bit wrap.
+static inline uint32_t blend_src_pixel(uint32_t p, uint32_t s, uint32_t src_w, uint32_t w) {
+    return scale256(p, w) + scale256(s, src_w);
+}
+
+// lerp_row:       blend(left, right, w) | set.
+static inline uint32_t lerp_pixel(uint32_t left, uint32_t right, uint32_t w, uint32_t set) {
+    return blend(left, right, w) | set;
+}
+
+// translucentify with the alpha in the top byte:
+//   p <- (p & colormask) | (((p >> 8) * a) & alphamask)
+// The whole shifted word is multiplied: bits 8-23 take part in the rounding.
+static inline uint32_t translucentify_high(uint32_t p, uint32_t colormask, uint32_t alphamask,
+                                           uint32_t a) {
+    return (p & colormask) | (((p >> 8) * a) & alphamask);
+}
+
+// translucentify with the alpha anywhere below the top byte:
+//   p <- (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask)
+static inline uint32_t translucentify_low(uint32_t p, uint32_t colormask, uint32_t alphamask,
+                                          uint32_t a) {
+    return (p & colormask) | ((((p & alphamask) * a) >> 8) & alphamask);
+}
+
+// sub_sat over a buffer: byte b at offset i loses byte (i % 4) of val, saturating at 0.
+static inline uint8_t sub_sat_repeated(uint8_t b, uint32_t val, size_t i) {
+    return sub_sat(b, uint8_t(val >> (8 * (i & 3))));
 }
 
 } // namespace qv::px

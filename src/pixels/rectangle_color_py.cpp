@@ -31,8 +31,7 @@ struct Paint {
     uint32_t alpha;
 
     void pixel(uint32_t *p, uint32_t colour) const {
-        *p =
-            opaque ? colour : scale256(*p, (255 - alpha) & 0xFFu) + scale256(colour, alpha & 0xFFu);
+        *p = opaque ? colour : blend_src_pixel(*p, colour, alpha & 0xFFu, (255 - alpha) & 0xFFu);
     }
     void row(uint32_t *p, const uint32_t *colours, size_t n) const {
         if (opaque)

@@ -50,7 +50,7 @@ struct SimdKernels {
         const vec weights = V::set1_64((uint64_t(w) << 32) | (w << 16) | w);
         const vec addv = V::set1_32(add);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = scale256(px[i], w) + add; },
+            px, n, [&](size_t i) { px[i] = blend_pixel(px[i], add, w); },
             [&](size_t i) {
                 vec p = V::load(px + i);
                 vec lo = V::mulhi16u(V::unpacklo8(zero, p), weights);
@@ -73,7 +73,7 @@ struct SimdKernels {
         const vec weights = V::set1_64((uint64_t(w) << 32) | (w << 16) | w);
         const vec src_weights = V::set1_64((uint64_t(src_w) << 32) | (src_w << 16) | src_w);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = scale256(px[i], w) + scale256(src[i], src_w); },
+            px, n, [&](size_t i) { px[i] = blend_src_pixel(px[i], src[i], src_w, w); },
             [&](size_t i) {
                 vec p = V::load(px + i), c = V::load(src + i);
                 vec plo = V::mulhi16u(V::unpacklo8(zero, p), weights);
@@ -98,7 +98,7 @@ struct SimdKernels {
         const vec d16 = V::slli16_7(V::sub16(l16, r16));
         const vec setv = V::set1_32(set);
         for_row<V::kBytes, kPixels>(
-            dst, n, [&](size_t i) { dst[i] = blend(left, right, w[i]) | set; },
+            dst, n, [&](size_t i) { dst[i] = lerp_pixel(left, right, w[i], set); },
             [&](size_t i) {
                 vec wv = V::load(w + i);
                 wv = V::or_(wv, V::slli32_16(wv));
@@ -156,7 +156,7 @@ struct SimdKernels {
         if (alpha_high) {
             for_row<V::kBytes, kPixels>(
                 px, n,
-                [&](size_t i) { px[i] = (px[i] & colormask) | (((px[i] >> 8) * a) & alphamask); },
+                [&](size_t i) { px[i] = translucentify_high(px[i], colormask, alphamask, a); },
                 [&](size_t i) {
                     vec p = V::load(px + i);
                     vec alpha = V::and_(mul24(V::srli32_8(p), a16), am);
@@ -165,9 +165,7 @@ struct SimdKernels {
         } else {
             for_row<V::kBytes, kPixels>(
                 px, n,
-                [&](size_t i) {
-                    px[i] = (px[i] & colormask) | ((((px[i] & alphamask) * a) >> 8) & alphamask);
-                },
+                [&](size_t i) { px[i] = translucentify_low(px[i], colormask, alphamask, a); },
                 [&](size_t i) {
                     vec p = V::load(px + i);
                     vec alpha = V::and_(V::srli32_8(mul24(V::and_(p, am), a16)), am);
@@ -181,8 +179,7 @@ struct SimdKernels {
     static void sub_sat(uint8_t *buf, size_t len, uint32_t val) {
         const vec v = V::set1_32(val);
         for_row<1, V::kBytes>(
-            buf, len,
-            [&](size_t i) { buf[i] = qv::px::sub_sat(buf[i], uint8_t(val >> (8 * (i & 3)))); },
+            buf, len, [&](size_t i) { buf[i] = sub_sat_repeated(buf[i], val, i); },
             [&](size_t i) { V::store(buf + i, V::subs_u8(V::load(buf + i), v)); });
     }
 

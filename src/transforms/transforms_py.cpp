@@ -27,15 +27,17 @@ PyObject *flip_entry(PyObject *args, const Signature &sig, const char *what, Fli
     });
 }
 
-// The angle truncated toward zero to whole degrees, taken modulo 360 first so that any
-// finite angle fits an int.
+// The angle truncated toward zero to whole degrees, which must fit an int.
 int whole_degrees(double angle) {
-    if (!std::isfinite(angle)) {
+    if (!(angle > -2147483649.0 && angle < 2147483648.0)) {
         char text[32]; // Python's formatter has no %g
         std::snprintf(text, sizeof text, "%g", angle);
-        raise(PyExc_ValueError, "rotoscale() angle must be finite, not %s", text);
+        if (!std::isfinite(angle))
+            raise(PyExc_ValueError, "rotoscale() angle must be finite, not %s", text);
+        raise(PyExc_OverflowError,
+              "rotoscale() argument 'angle' must lie within the int range, not %s", text);
     }
-    return int(std::trunc(std::fmod(angle, 360.0)));
+    return int(angle);
 }
 
 } // namespace
