@@ -59,7 +59,7 @@ def generate(seed, index, only=()):
 
 def execute(call):
     """Runs the call in a fresh namespace; returns (exception or None, guards)."""
-    pool.begin_call()
+    pool.begin_call(call.source())
     ns = dict(NAMESPACE)
     error = None
     try:
@@ -101,7 +101,7 @@ def _raised_by_python_code(error):
     if os.path.dirname(os.path.abspath(code.co_filename)) == HOST_DIR:
         return True
     return code.co_filename == pool.__file__ and code.co_qualname.startswith(
-        ("Hostile", "_act", "cyclic"))
+        ("Hostile", "SpriteLike", "_act", "cyclic", "loaders", "_recording_ports"))
 
 
 def judge_error(error):
