@@ -156,6 +156,13 @@ DRAW_PROPS = (pool.zelapi.py_draw_props.color, pool.zelapi.py_draw_props.alpha)
 def reset():
     """Puts the process back as it was before the call."""
     sys.stderr = pool.STDERR
+    # The host's namespaces first: a call may have swapped in draw settings of its own.
+    for namespace, baseline in HOST_BASELINE:
+        if len(namespace) != len(baseline) or any(namespace.get(k, namespace) is not v
+                                                  for k, v in baseline.items()):
+            for k in set(namespace) - set(baseline):
+                del namespace[k]
+            namespace.update(baseline)
     zelapi = pool.zelapi
     if zelapi.py_self_stack:
         zelapi.py_self_stack.clear()
@@ -170,12 +177,6 @@ def reset():
     if gc.get_threshold() != GC_THRESHOLD:
         gc.collect()
         gc.set_threshold(*GC_THRESHOLD)
-    for namespace, baseline in HOST_BASELINE:
-        if len(namespace) != len(baseline) or any(namespace.get(k, namespace) is not v
-                                                  for k, v in baseline.items()):
-            for k in set(namespace) - set(baseline):
-                del namespace[k]
-            namespace.update(baseline)
     game = pool.zel6.game
     for name in GAME_LISTS:
         if getattr(game, name, None) != []:

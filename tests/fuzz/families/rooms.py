@@ -126,7 +126,9 @@ def rooms(gen):
         setup.append(f"r = {room(gen)}")
         if gen.chance(0.4):
             alpha = gen.choice(["1.0", "0.5", "0.0", gen.float()])
-            colour = gen.choice(["(255, 255, 255)", "0x123456", gen.any()])
+            # Not any int: pygame's own fill leaves an exception set for one past 32 bits.
+            colour = gen.choice(["(255, 255, 255)", "0x123456", "'red'", "None", "(1, 2)",
+                                 "pygame.Color(9, 8, 7, 6)", gen.hostile()])
             hook = gen.choice(["alpha", "color"])
             setup.append(f"draw_props({alpha}, {colour}, {hook!r}, {gen.choice(HOOK_ACTIONS)!r})")
         args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
