@@ -62,9 +62,10 @@ class SurfaceLock {
     bool locked_ = false;
 };
 
-// What a surface is pinned for: a blit by SDL or pygame (any depth, left unlocked: the blit
-// locks what it needs), or pixels written by the module (4-byte pixels, locked).
-enum class PinFor { blit, pixels };
+// What a surface is pinned for: work by SDL or pygame, such as a blit or a conversion (any
+// depth, left unlocked: they lock what they need), or pixels the module writes (4-byte
+// pixels, locked).
+enum class PinFor { sdl, pixels };
 
 // A surface pinned for the pixel phase of a drawing call. Each drawing call gathers every
 // Python value first (arguments, attributes, colours, host objects: anything that can run

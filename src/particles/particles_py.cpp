@@ -114,7 +114,7 @@ Owned surface_type() {
 class ParticleTarget {
   public:
     ParticleTarget()
-        : display_(pin_display(PinFor::blit)), type_(surface_type()),
+        : display_(pin_display(PinFor::sdl)), type_(surface_type()),
           context_(display_.sdl(), reinterpret_cast<PyTypeObject *>(type_.get())) {}
     DrawContext &context() { return context_; }
 
@@ -210,6 +210,7 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
             target.emplace();
         }
     }
+    target.reset(); // dropping the dead may run Python code
     return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
 

@@ -110,10 +110,9 @@ void draw_tiles(PyObject *room, PyObject *surface) {
         Owned background = tile_background(backgrounds.get(), tile);
         PyObject *image = reinterpret_cast<BackgroundData *>(background.get())->surf;
         image = image ? image : Py_None; // deleted by the script
-        blit_rect_at(pin(image, "background surf of a tile", PinFor::blit), tile->tilex,
-                     tile->tiley, tile->w, tile->h,
-                     pin(surface, "Room_Draw() argument 'surface'", PinFor::blit), tile->x,
-                     tile->y);
+        blit_rect_at(pin(image, "background surf of a tile", PinFor::sdl), tile->tilex, tile->tiley,
+                     tile->w, tile->h, pin(surface, "Room_Draw() argument 'surface'", PinFor::sdl),
+                     tile->x, tile->y);
     }
 }
 

@@ -267,8 +267,8 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     if (port) {
         // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
-            blit_at(pin(port.get(), "view port surface", PinFor::blit),
-                    pin(surface_py, "Room_Draw() argument 'surface'", PinFor::blit),
+            blit_at(pin(port.get(), "view port surface", PinFor::sdl),
+                    pin(surface_py, "Room_Draw() argument 'surface'", PinFor::sdl),
                     trunc_i64(xport), trunc_i64(yport));
         });
     }

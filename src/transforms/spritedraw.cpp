@@ -296,8 +296,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
                                       int32_t(colori), opacity, 0);
     }
     // Pin, after the last call that can run Python code; then the pixels.
-    blit_placed(pin_display(PinFor::blit), pin(image.get(), "cached sprite image", PinFor::blit),
-                at);
+    blit_placed(pin_display(PinFor::sdl), pin(image.get(), "cached sprite image", PinFor::sdl), at);
 }
 
 bool is_own_draw_sprite_ext(PyObject *fn) {
