@@ -230,15 +230,25 @@ DISRUPTIVE = {"sprite", "display", "mode", "quit", "reinit", "rebind", "props", 
 REINIT_SIZES = [(5, 3), (1, 1), (0, 0), (33, 7), (200, 150)]
 
 
+def _whole(s):
+    """True for a Surface that is not a subsurface (nor one whose display was closed)."""
+    try:
+        return s.get_parent() is None
+    except pygame.error:
+        return False
+
+
 def _act_reinit():
-    """Surface.__init__ on the display, a frame of the target sprite, a port or a guarded
-    target: its SDL surface and pixels are replaced in place."""
+    """Surface.__init__ on the display, a frame of the target sprite, a port or a surface
+    the call made: its SDL surface and pixels are replaced in place. Not a subsurface: pygame
+    keeps its parent's offset for it, and its own methods then read past the new pixels."""
     candidates = list(SURFACES)
     if pygame.display.get_init() and pygame.display.get_surface() is not None:
         candidates.append(pygame.display.get_surface())
     spr = TARGET[0]
     if spr is not None and isinstance(spr.subimages, (list, tuple)):
         candidates += [f for f in spr.subimages if isinstance(f, pygame.Surface)]
+    candidates = [s for s in candidates if _whole(s)]
     if not candidates:
         return
     s = ACT_RNG.choice(candidates)

@@ -126,9 +126,11 @@ def rooms(gen):
         setup.append(f"r = {room(gen)}")
         if gen.chance(0.4):
             alpha = gen.choice(["1.0", "0.5", "0.0", gen.float()])
-            # Not any int: pygame's own fill leaves an exception set for one past 32 bits.
+            # Colours as pygame takes them, and wrong ones. Not any int (pygame's own fill
+            # leaves an exception set for one past 32 bits) nor a hostile one: the colour
+            # reaches pygame's fill and map_rgb, which read the display after converting it.
             colour = gen.choice(["(255, 255, 255)", "0x123456", "'red'", "None", "(1, 2)",
-                                 "pygame.Color(9, 8, 7, 6)", gen.hostile()])
+                                 "pygame.Color(9, 8, 7, 6)"])
             hook = gen.choice(["alpha", "color"])
             setup.append(f"draw_props({alpha}, {colour}, {hook!r}, {gen.choice(HOOK_ACTIONS)!r})")
         args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
