@@ -252,3 +252,21 @@ print({screen.get_at((x, y))[:3] for x in (5, 19) for y in (0, 47)},
       screen.get_at((12, 20))[:3])
 """)
     assert lines == ["{(126, 126, 126)} (0, 0, 0)"]
+
+
+@pytest.mark.parametrize("views", [1, 0])
+def test_a_display_quit_by_the_last_draw_code_stops_the_frame(views):
+    """Nothing is drawn after it, and the frame still raises pygame's error."""
+    lines = survive(ROOM + f"""
+room.view_enabled = {views}
+quits = zel6.ObjectDefinition("quits", draw=["pygame.display.quit()"])
+inst = zelapi.ObjectInstance(0, 0, None, 0, obj=quits)
+zel6.Room_AddInstance(room, inst)
+room.drawn_objects.append(inst)
+try:
+    quorvel.Room_Draw(room, screen)
+    print("drawn")
+except pygame.error as e:
+    print("pygame.error", e)
+""")
+    assert lines == ["pygame.error display Surface quit"]

@@ -111,8 +111,7 @@ void draw_tiles(PyObject *room, PyObject *surface) {
         PyObject *image = reinterpret_cast<BackgroundData *>(background.get())->surf;
         image = image ? image : Py_None; // deleted by the script
         blit_rect_at(pin(image, "background surf of a tile", PinFor::sdl), tile->tilex, tile->tiley,
-                     tile->w, tile->h, pin(surface, "Room_Draw() argument 'surface'", PinFor::sdl),
-                     tile->x, tile->y);
+                     tile->w, tile->h, pin(surface, kTargetName, PinFor::sdl), tile->x, tile->y);
     }
 }
 
@@ -142,6 +141,7 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
             PySys_WriteStderr("Error!\n");
             throw_error();
         }
+        surface_of(surface, kTargetName); // pygame.error once draw code closed the display
     }
 }
 
@@ -182,7 +182,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
             PySys_WriteStderr("Error making tuple from drawn_objects\n");
             throw_error();
         }
-        surface_of(surface, "Room_Draw() argument 'surface'");
+        surface_of(surface, kTargetName);
         if (views)
             draw_views(room, surface, drawing_list.get());
         else

@@ -226,7 +226,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     const double hview = view_value(room, n.view_hview, v);
     const double wport = view_value(room, n.view_wport, v);
     const double hport = view_value(room, n.view_hport, v);
-    const SDL_Surface *target = surface_of(surface_py, "Room_Draw() argument 'surface'");
+    const SDL_Surface *target = surface_of(surface_py, kTargetName);
     const bool unscaled =
         xport == 0 && yport == 0 && double(target->w) == wview && double(target->h) == hview;
     Owned port; // the port surface's pygame wrapper, when one is used
@@ -268,8 +268,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
             blit_at(pin(port.get(), "view port surface", PinFor::sdl),
-                    pin(surface_py, "Room_Draw() argument 'surface'", PinFor::sdl),
-                    trunc_i64(xport), trunc_i64(yport));
+                    pin(surface_py, kTargetName, PinFor::sdl), trunc_i64(xport), trunc_i64(yport));
         });
     }
 }
@@ -361,7 +360,7 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     const Names &n = names();
     double xview = 0, yview = 0;
     if (!frame.attempt([&] {
-            surface_of(surface_py, "Room_Draw() argument 'surface'");
+            surface_of(surface_py, kTargetName);
             xview = view_value(room, n.view_xview, v);
             yview = view_value(room, n.view_yview, v);
         }))
@@ -394,11 +393,14 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
             if (!draw_particle_system(frame, o, offsets, xview, yview))
                 ok = false;
             frame.checkpoint("Error drawing PS\n");
-            continue;
+        } else {
+            if (!draw_instance(frame, o, draw_fn, own))
+                ok = false;
+            frame.checkpoint("Error drawing instance\n");
         }
-        if (!draw_instance(frame, o, draw_fn, own))
-            ok = false;
-        frame.checkpoint("Error drawing instance\n");
+        // Draw code that closed the display stops the frame with pygame's error.
+        if (!frame.attempt([&] { surface_of(surface_py, kTargetName); }))
+            return false;
     }
     frame.checkpoint("An error has occurred\n");
     return ok;

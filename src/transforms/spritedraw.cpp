@@ -209,11 +209,8 @@ struct Placement {
     long xorigin, yorigin;
     int w, h, clockwise;
 
-    int64_t left(const SDL_Surface *image) const { return round_even(x - origin(image).first); }
-    int64_t top(const SDL_Surface *image) const { return round_even(y - origin(image).second); }
-
-  private:
-    std::pair<double, double> origin(const SDL_Surface *image) const {
+    // The corner (left, top) for the transformed image.
+    std::pair<int64_t, int64_t> corner(const SDL_Surface *image) const {
         double ox = double(xorigin) * std::fabs(xscale);
         double oy = double(yorigin) * std::fabs(yscale);
         if (xscale < 0)
@@ -226,14 +223,14 @@ struct Placement {
             ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
             oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
         }
-        return {ox, oy};
+        return {round_even(x - ox), round_even(y - oy)};
     }
 };
 
 // Blits the pinned image at its place on the pinned display, unless it lies wholly off it.
 void blit_placed(const Pinned &display, const Pinned &image, const Placement &at) {
     SDL_Surface *d = display.sdl(), *is = image.sdl();
-    const int64_t px = at.left(is), py = at.top(is);
+    const auto [px, py] = at.corner(is);
     if (px >= d->w || py >= d->h || px + is->w <= 0 || py + is->h <= 0)
         return;
     // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
