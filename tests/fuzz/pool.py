@@ -105,6 +105,8 @@ INSTANCES = []
 STDERR = sys.stderr
 # Set when a hook performed one of the DISRUPTIVE actions during the call.
 DISRUPTED = [False]
+# Set when the "reinit" action re-created the display object itself.
+DISPLAY_REINIT = [False]
 # Chooses what the "reinit", "instsprite" and "drawlist" actions act on; seeded per call.
 ACT_RNG = random.Random(0)
 
@@ -122,6 +124,11 @@ def ensure_display():
     """The display open (at its usual size if it had to change) and registered with quorvel
     again."""
     global SCREEN
+    if DISPLAY_REINIT[0]:
+        # pygame's display state does not survive Surface.__init__ on the display object (its
+        # own methods crash later on): the display starts afresh.
+        DISPLAY_REINIT[0] = False
+        pygame.display.quit()
     if not pygame.display.get_init() or pygame.display.get_surface() is None:
         SCREEN = _open_display()
     else:
@@ -241,7 +248,10 @@ def _whole(s):
 def _act_reinit():
     """Surface.__init__ on the display, a frame of the target sprite, a port or a surface
     the call made: its SDL surface and pixels are replaced in place. Not a subsurface: pygame
-    keeps its parent's offset for it, and its own methods then read past the new pixels."""
+    keeps its parent's offset for it, and its own methods then read past the new pixels.
+    Pending finalisers run first and none during it: pygame's own Surface.__init__ does not
+    survive a finaliser that calls set_mode in the middle of it."""
+    gc.collect()
     candidates = list(SURFACES)
     if pygame.display.get_init() and pygame.display.get_surface() is not None:
         candidates.append(pygame.display.get_surface())
@@ -252,10 +262,18 @@ def _act_reinit():
     if not candidates:
         return
     s = ACT_RNG.choice(candidates)
+    if s is pygame.display.get_surface():
+        DISPLAY_REINIT[0] = True
     bits = ACT_RNG.choice([32, 32, 8])
     flags = pygame.SRCALPHA if bits == 32 and ACT_RNG.random() < 0.5 else 0
-    pygame.Surface.__init__(s, ACT_RNG.choice(REINIT_SIZES), flags, bits)
-    _fill(s, 7)
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        pygame.Surface.__init__(s, ACT_RNG.choice(REINIT_SIZES), flags, bits)
+        _fill(s, 7)
+    finally:
+        if collecting:
+            gc.enable()
 
 
 def _act_rebind():

@@ -12,6 +12,7 @@ import mmap
 import os
 import struct
 import sys
+import traceback
 import warnings
 
 STATUS_SIZE = 1 << 16
@@ -74,6 +75,20 @@ def main(argv=None):
     names = list(runner.FAMILIES)
     _, done, counts, disrupted, _ = status.read()
     counts, disrupted = list(counts), list(disrupted)
+    try:
+        run_calls(args, status, names, counts, disrupted, done)
+    except BaseException:
+        # sys.stderr is silenced: the error that ends the worker goes where the driver reads.
+        traceback.print_exc(file=sys.__stderr__)
+        raise
+    status.finish()
+    # No interpreter shutdown: finalisers of hostile objects left to it would act then.
+    os._exit(0)
+
+
+def run_calls(args, status, names, counts, disrupted, done):
+    from fuzz import pool, runner
+
     with open(args.findings, "a") as out:
         for index in range(args.start, args.start + args.calls):
             call = runner.generate(args.seed, index, args.family)
@@ -88,9 +103,6 @@ def main(argv=None):
             status.write_counts(done, counts, disrupted)
             if index % 200 == 199:
                 gc.collect()
-    status.finish()
-    # No interpreter shutdown: finalisers of hostile objects left to it would act then.
-    os._exit(0)
 
 
 if __name__ == "__main__":
