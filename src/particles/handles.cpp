@@ -88,15 +88,13 @@ Owned particle_capsule(std::unique_ptr<CParticle> p) {
     return new_capsule(std::move(p), PARTICLE_NAME, particle_destructor);
 }
 
-// The host's pygame Surface type (what shapes are recognised by), or null before
-// RegisterInstancesDict or when the host has none.
-PyTypeObject *surface_type() {
+Owned surface_type() {
     try {
-        PyObject *t = host(HostFn::pygame_Surface);
-        return PyType_Check(t) ? reinterpret_cast<PyTypeObject *>(t) : nullptr;
+        Owned t = host(HostFn::pygame_Surface);
+        return PyType_Check(t.get()) ? std::move(t) : Owned();
     } catch (const PyErrorSet &) {
         PyErr_Clear();
-        return nullptr;
+        return Owned();
     }
 }
 

@@ -36,8 +36,8 @@ inline CParticle *particle_record(PyObject *particle) {
 // The record of a particle handle.
 CParticle &particle_of(PyObject *o, const char *function);
 
-// The host's pygame Surface type (what shapes are recognised by), or null before
+// The host's pygame Surface type (what shapes are recognised by), held; null before
 // RegisterInstancesDict or when the host has none.
-PyTypeObject *surface_type();
+Owned surface_type();
 
 } // namespace qv::part

@@ -6,6 +6,7 @@
 #include "module/state.h"
 #include "particles/handles.h"
 #include "particles/render.h"
+#include "particles/target.h"
 #include "records/beancounter.h"
 
 #include <memory>
@@ -83,9 +84,9 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         parse_args(args, sig, list);
     Snapshot snap;
     take_snapshot(list, sig.function, snap);
-    std::optional<DrawContext> ctx;
+    std::optional<ParticleTarget> target;
     if (draw)
-        ctx.emplace(screen(), surface_type());
+        target.emplace();
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
@@ -93,9 +94,12 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         CParticle &p = *snap.records[k];
         const int32_t ttl = step(p);
         snap.keep.push_back(ttl > 0);
-        if (draw && ttl > 0 && render(p, dx, dy, *ctx))
-            ctx.emplace(screen(), surface_type()); // a message ran Python code: look again
+        if (draw && ttl > 0 && render(p, dx, dy, target->context())) {
+            target.reset(); // a message ran Python code: pinned again
+            target.emplace();
+        }
     }
+    target.reset(); // dropping the dead may run Python code
     return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
 

@@ -8,6 +8,7 @@
 #include "module/state.h"
 #include "particles/handles.h"
 #include "particles/render.h"
+#include "particles/target.h"
 #include "records/beancounter.h"
 
 #include <cstdlib>
@@ -86,12 +87,10 @@ PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
         int dx = 0, dy = 0;
         parse_args(args, sig, particle, dx, dy);
         CParticle &p = particle_of(particle, sig.function);
-        SDL_Surface *display = screen(); // before the step: a call that fails changes nothing
+        ParticleTarget target; // before the step: a call that fails changes nothing
         const int32_t ttl = step(p);
-        if (ttl > 0) {
-            DrawContext ctx(display, surface_type());
-            render(p, dx, dy, ctx);
-        }
+        if (ttl > 0)
+            render(p, dx, dy, target.context());
         return int_result(ttl);
     });
 }

@@ -96,8 +96,8 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
         static const Signature sig{"part_type_shape", {"handle", "surface"}};
         PyObject *handle = nullptr, *surface = nullptr;
         parse_args(args, sig, handle, surface);
-        PyTypeObject *surfaces = surface_type();
-        if (surfaces == nullptr || !Py_IS_TYPE(surface, surfaces)) {
+        const Owned surfaces = surface_type();
+        if (!surfaces || !Py_IS_TYPE(surface, reinterpret_cast<PyTypeObject *>(surfaces.get()))) {
             PySys_WriteStderr("part_type_shape: A pygame Surface is required.\n");
             raise(PyExc_TypeError, "part_type_shape() argument 'surface' must be %s, not %.200s",
                   surfaces ? "pygame.Surface" : "pygame.Surface (RegisterInstancesDict() first)",

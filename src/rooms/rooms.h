@@ -12,6 +12,9 @@
 
 namespace qv::rooms {
 
+// The target of Room_Draw, as errors about it name it.
+inline constexpr const char *kTargetName = "Room_Draw() argument 'surface'";
+
 // Draws view `v` of `room` onto `surface_py` with the frame's drawing list `depthsorted` (a
 // tuple). Errors are held in `frame`; false when an object's drawing failed.
 bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,

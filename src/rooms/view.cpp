@@ -164,14 +164,15 @@ void publish_scale(bool unscaled) {
 // target unscaled at (0, 0), else onto a port-sized surface blitted at the port.
 void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v, double xview,
                       double yview) {
+    // The per-view values first: a per-view list's __getitem__ may re-create the target.
     const Names &n = names();
-    SDL_Surface *target = surface_of(surface_py, "Room_Draw() argument 'surface'");
     const double xport = view_value(room, n.view_xport, v);
     const double yport = view_value(room, n.view_yport, v);
     const double wview = view_value(room, n.view_wview, v);
     const double hview = view_value(room, n.view_hview, v);
     const double wport = view_value(room, n.view_wport, v);
     const double hport = view_value(room, n.view_hport, v);
+    const SDL_Surface *target = surface_of(surface_py, kTargetName);
     const bool unscaled =
         xport == 0 && yport == 0 && double(target->w) == wview && double(target->h) == hview;
     Owned port; // the port surface's pygame wrapper, when one is used
@@ -206,14 +207,14 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         frame.attempt([&] {
             Owned x = Owned::check(PyFloat_FromDouble(xview));
             Owned y = Owned::check(PyFloat_FromDouble(yview));
-            invoke_4(host(HostFn::Room_DrawBackgrounds), room, drawing, x.get(), y.get());
+            invoke_4(host(HostFn::Room_DrawBackgrounds).get(), room, drawing, x.get(), y.get());
         });
     }
     if (port) {
+        // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
-            SDL_Surface *ps = surface_of(port.get(), "view port surface");
-            SDL_Surface *t = surface_of(surface_py, "Room_Draw() argument 'surface'");
-            blit_at(ps, t, trunc_i64(xport), trunc_i64(yport));
+            blit_at(pin(port.get(), "view port surface", PinFor::sdl),
+                    pin(surface_py, kTargetName, PinFor::sdl), trunc_i64(xport), trunc_i64(yport));
         });
     }
 }
@@ -222,7 +223,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
 // and so release the old binding while the view still uses it. Null when it is not bound.
 Owned held_binding(HostFn which) {
     try {
-        return Owned::ref(host(which));
+        return host(which);
     } catch (const PyErrorSet &) {
         PyErr_Clear(); // reported where it is needed
         return Owned();
@@ -305,7 +306,7 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     const Names &n = names();
     double xview = 0, yview = 0;
     if (!frame.attempt([&] {
-            surface_of(surface_py, "Room_Draw() argument 'surface'");
+            surface_of(surface_py, kTargetName);
             xview = view_value(room, n.view_xview, v);
             yview = view_value(room, n.view_yview, v);
         }))
@@ -338,11 +339,14 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
             if (!draw_particle_system(frame, o, offsets, xview, yview))
                 ok = false;
             frame.checkpoint("Error drawing PS\n");
-            continue;
+        } else {
+            if (!draw_instance(frame, o, draw_fn, own))
+                ok = false;
+            frame.checkpoint("Error drawing instance\n");
         }
-        if (!draw_instance(frame, o, draw_fn, own))
-            ok = false;
-        frame.checkpoint("Error drawing instance\n");
+        // Draw code that closed the display stops the frame with pygame's error.
+        if (!frame.attempt([&] { surface_of(surface_py, kTargetName); }))
+            return false;
     }
     frame.checkpoint("An error has occurred\n");
     return ok;

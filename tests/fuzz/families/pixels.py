@@ -57,7 +57,8 @@ def pixel_hooks(gen):
         kernel = gen.choice(["'blend'", "'tint'", "'add'", "'translucentify'", "'fill'",
                              "'memcpy'", "'gfx_add'", "'gfx_subuint'", gen.text()])
         level = gen.choice(["'scalar'", "'sse2'", "'avx2'", gen.text()])
-        repeats = gen.choice(["1", "2", "0", "-1", gen.any()])
+        # Not any count: the hook runs the kernel as often as it is asked.
+        repeats = gen.choice(["1", "2", "0", "-1", "2**31", "1.5", "'3'", "None", gen.hostile()])
         return Call(f"HOOKS.bench_kernel({kernel}, {level}, {gen.target()}, {repeats})")
     if roll < 0.15:
         return Call(f"HOOKS.set_simd_level({gen.choice([gen.text(), gen.any()])})")
