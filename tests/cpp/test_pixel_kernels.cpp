@@ -134,7 +134,9 @@ void compare_runs(KernelTest &t, const Kernels &k, Op op) {
             auto at = [&](std::vector<uint8_t> &b) {
                 return reinterpret_cast<Elem *>(b.data() + kGuard) + offset;
             };
-            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard + 1);
+            // One element past the guard: aligned for Elem, as a surface's rows are, but off
+            // the vector width, so the SIMD variants' unaligned loads are exercised.
+            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard) + 1;
             op(kernels_scalar, at(want), len, aux_at);
             op(k, at(got), len, aux_at);
             for (size_t i = 0; i < total; ++i) {
