@@ -28,7 +28,7 @@ LAYERS = [
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 
 # The headers of the ground that use no Python, which the pixel kernels may include.
-PYTHON_FREE = {"module/messages.h", "module/truncate.h"}
+PYTHON_FREE = {"module/messages.h", "module/sdl.h", "module/truncate.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 PYTHON_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Python\.h|structmember\.h)>', re.MULTILINE)

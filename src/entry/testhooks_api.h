@@ -7,11 +7,11 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 #include "particles/particle.h"
 #include "pixels/kernels.h"
 #include "pixels/rect.h"
 
-#include <SDL.h>
 #include <cstdint>
 
 namespace qv {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 #include "module/surface.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <ctime>
 

@@ -4,22 +4,24 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace qv {
 
-// Imports pygame.surface's C API; false with an exception set on failure.
+// Imports pygame.surface's C API and binds the SDL table (module/sdl.h) to the SDL that
+// pygame loaded; false with an exception set on failure.
 bool bind_pygame();
 
 // True if `o` is a pygame Surface (or of a subclass), by its type.
 bool is_surface(PyObject *o);
 
 // The SDL surface of a pygame Surface. TypeError "`what` must be pygame.Surface, not X" for
-// another object; pygame.error for a Surface whose SDL surface is gone (display closed).
+// another object (the type named as the pygame in use names it); pygame.error for a Surface whose
+// SDL surface is gone (display closed).
 SDL_Surface *surface_of(PyObject *o, const char *what);
 
 // Like surface_of, and ValueError unless the pixels are 4 bytes wide.

@@ -100,7 +100,8 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
         if (!surfaces || !Py_IS_TYPE(surface, reinterpret_cast<PyTypeObject *>(surfaces.get()))) {
             PySys_WriteStderr("part_type_shape: A pygame Surface is required.\n");
             raise(PyExc_TypeError, "part_type_shape() argument 'surface' must be %s, not %.200s",
-                  surfaces ? "pygame.Surface" : "pygame.Surface (RegisterInstancesDict() first)",
+                  surfaces ? reinterpret_cast<PyTypeObject *>(surfaces.get())->tp_name
+                           : "pygame.Surface (RegisterInstancesDict() first)",
                   type_name(surface));
         }
         ParticleType &t = type_of(handle, sig.function);

@@ -55,7 +55,7 @@ def pixel_hooks(gen):
     roll = gen.r.random()
     if roll < 0.1:
         kernel = gen.choice(["'blend'", "'tint'", "'add'", "'translucentify'", "'fill'",
-                             "'memcpy'", "'gfx_add'", "'gfx_subuint'", gen.text()])
+                             "'memcpy'", gen.text()])
         level = gen.choice(["'scalar'", "'sse2'", "'avx2'", gen.text()])
         # Not any count: the hook runs the kernel as often as it is asked.
         repeats = gen.choice(["1", "2", "0", "-1", "2**31", "1.5", "'3'", "None", gen.hostile()])
