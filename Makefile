@@ -20,7 +20,7 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
-.PHONY: deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \
+.PHONY: deps test-deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \
 	format-check clean
 
 deps:
@@ -32,7 +32,10 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	meson compile -C $(BUILD)
 
-test: build format-check
+test-deps:
+	@tools/install-deps.sh --test
+
+test: build format-check test-deps
 	meson test -C $(BUILD) --print-errorlogs
 	$(RUN) tools/check_stub.py
 	$(RUN) -m pytest -q tests
@@ -40,10 +43,12 @@ test: build format-check
 demo: build
 	$(RUN) demo/run.py
 
-# A window for a person to play in: the headless driver set above is dropped unless the
-# caller chose a driver.
+# A window for a person to play in (arrows, space, Escape quits): the headless driver set above
+# is dropped unless the caller chose a driver. FRAMES=N stops after N frames (0: until quit);
+# PLAY_ARGS passes more options to demo/run.py (--out FILE writes the pictures).
 play: build
-	$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play
+	@$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play \
+		$(if $(FRAMES),--frames $(FRAMES)) $(PLAY_ARGS)
 
 bench: build
 	$(RUN) bench/run.py $(if $(ONLY),--only $(ONLY))
