@@ -37,6 +37,7 @@ test-deps:
 
 test: build format-check test-deps
 	meson test -C $(BUILD) --print-errorlogs
+	$(PYTHON) tools/check_layers.py
 	$(RUN) tools/check_stub.py
 	$(RUN) -m pytest -q tests
 
