@@ -3,7 +3,6 @@ objects and instances, particle systems, the HUD's draw code, the frame, timing 
 and saving and loading the game."""
 import io
 import os
-import pickle
 import random
 import time
 
@@ -202,6 +201,7 @@ class World:
         self.room = self.build_room(quorvel)
         zelapi.room = self.room
         self.types = self.particle_types(quorvel)
+        zel6.game.part_types.update(self.types)  # named, so that saved games refer to them
         self.smoke = zelapi.py_ParticleSystem(depth=20, scale=SCALE, port=PORT[:2])
         self.sparks = zelapi.py_ParticleSystem(depth=-10, scale=SCALE, port=PORT[:2])
         for system in (self.smoke, self.sparks):
@@ -309,57 +309,21 @@ class World:
 
     # -- saving and loading ----------------------------------------------------------------
 
-    def persistent(self):
-        """What a saved game refers to instead of holding: the resources (sprites and object
-        definitions, by number) and the particle systems, whose particles live on."""
-        table = {}
-        for n, sprite in enumerate(zel6.game.sprites):
-            table[id(sprite)] = ("sprite", n)
-        for n, obj in enumerate(zel6.game.objects):
-            table[id(obj)] = ("object", n)
-        table[id(self.smoke)] = ("system", "smoke")
-        table[id(self.sparks)] = ("system", "sparks")
-        table[id(self.stage)] = ("stage", 0)
-        return table
-
     def save(self):
-        table = self.persistent()
+        """The game saved by the host: the rules' state and the particle systems with it,
+        the stage (which is this world) as a reference."""
         out = io.BytesIO()
-        pickler = pickle.Pickler(out, protocol=pickle.HIGHEST_PROTOCOL)
-        pickler.persistent_id = lambda obj: table.get(id(obj))
-        pickler.dump((self.room, self.game, list(zelapi.instances.values())))
+        zel6.save_game(out, state=(self.game, self.smoke, self.sparks), keep=(self.stage,))
         return out.getvalue()
 
     def load(self, data):
-        systems = {"smoke": self.smoke, "sparks": self.sparks}
-
-        def load_persistent(pid):
-            kind, key = pid
-            if kind == "sprite":
-                return zel6.game.sprites[key]
-            if kind == "object":
-                return zel6.game.objects[key]
-            if kind == "system":
-                return systems[key]
-            return self.stage
-
-        unpickler = pickle.Unpickler(io.BytesIO(data))
-        unpickler.persistent_load = load_persistent
-        room, game, instances = unpickler.load()
-        zelapi.instances.clear()
-        for obj in zel6.game.objects:
-            obj.instances = []
-        for inst in instances:
-            zelapi.instances[inst.id] = inst
-            inst.object_index.instances.append(inst)
-        zel6.game.rooms[zel6.game.rooms.index(self.room)] = room
-        return room, game
+        self.game, self.smoke, self.sparks = zel6.load_game(io.BytesIO(data), keep=(self.stage,))
+        self.room = zelapi.room
 
     def save_and_reload(self):
         """Saves the game and plays on from the loaded copy."""
         data = self.save()
-        self.room, self.game = self.load(data)
-        zelapi.room = self.room
+        self.load(data)
         self.reloaded_at = self.game.frame
         self.saved_bytes = len(data)
         return self

@@ -26,6 +26,13 @@ def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
+def _particle_state(particle: _Particle, /) -> tuple[Any, ...]:
+    """The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel,
+    yvel, size, ttl, startcolor, halfcolor, endcolor, lifespan, angle). Saved games keep
+    particles through it."""
+def _particle_restore(state: tuple[Any, ...], /) -> _Particle:
+    """A new particle with the fields of a tuple that _particle_state gave, counted by no
+    counter."""
 
 class ZelVar:
     """Zel-compatible magical variable: a scalar (its first cell, v[0]) that is also a one- or

@@ -139,6 +139,15 @@ PyMethodDef QuorvelDefs[] = {
      "particles_step(particles, /)\n--\n\n"
      "Step every particle of the list in order; remove the dead ones from the list in place, "
      "keeping the order. Return the number alive."},
+    {"_particle_state", part::particle_state, METH_O,
+     "_particle_state(particle, /)\n--\n\n"
+     "The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel, "
+     "yvel, size, ttl, startcolor, halfcolor, endcolor, lifespan, angle). Saved games keep "
+     "particles through it."},
+    {"_particle_restore", part::particle_restore, METH_O,
+     "_particle_restore(state, /)\n--\n\n"
+     "A new particle with the fields of a tuple that _particle_state gave, counted by no "
+     "counter."},
     {"particles_burst", part::particles_burst, METH_VARARGS,
      "particles_burst(handle, x, y, n, particles, counter=None, /)\n--\n\n"
      "Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; "

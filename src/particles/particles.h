@@ -37,6 +37,10 @@ PyObject *part_type_sprite(PyObject *self, PyObject *args);
 // The seed of drand48, for replays.
 PyObject *random_seed(PyObject *self, PyObject *args);
 
+// Saved games (underscore names): a particle as a tuple of its fields, and made again from one.
+PyObject *particle_state(PyObject *self, PyObject *particle);
+PyObject *particle_restore(PyObject *self, PyObject *state);
+
 // Testing hooks (underscore names, not part of the typed interface): the records' fields and
 // the prepared-image cache as Python values.
 PyObject *part_type_fields_fn(PyObject *self, PyObject *args);

@@ -516,6 +516,44 @@ PyObject *random_seed(PyObject *, PyObject *args) {
     });
 }
 
+// ---- saved games ----------------------------------------------------------------------
+
+// A particle as plain values, everything but its counter (the system that counts it attaches
+// it again): (type, x, y, direction, speed, xvel, yvel, size, ttl, startcolor, halfcolor,
+// endcolor, lifespan, angle). _particle_restore(state) makes the same particle again.
+const Signature STATE_SIG{"_particle_restore",
+                          {"type", "x", "y", "direction", "speed", "xvel", "yvel", "size", "ttl",
+                           "startcolor", "halfcolor", "endcolor", "lifespan", "angle"}};
+
+PyObject *particle_state(PyObject *, PyObject *particle) {
+    return guard([&] {
+        const CParticle &p = particle_of(particle, "_particle_state");
+        return Owned::check(
+            Py_BuildValue("(Offfffffikkkff)", p.type, double(p.x), double(p.y), double(p.direction),
+                          double(p.speed), double(p.xvel), double(p.yvel), double(p.size), p.ttl,
+                          (unsigned long)p.startcolor, (unsigned long)p.halfcolor,
+                          (unsigned long)p.endcolor, double(p.lifespan), double(p.angle)));
+    });
+}
+
+PyObject *particle_restore(PyObject *, PyObject *state) {
+    return guard([&] {
+        QV_REQUIRE(PyTuple_Check(state), PyExc_TypeError,
+                   "_particle_restore() argument 'state' must be tuple, not %.200s",
+                   type_name(state));
+        PyObject *handle = nullptr;
+        auto p = std::make_unique<CParticle>();
+        int ttl = 0;
+        parse_args(state, STATE_SIG, handle, p->x, p->y, p->direction, p->speed, p->xvel, p->yvel,
+                   p->size, ttl, p->startcolor, p->halfcolor, p->endcolor, p->lifespan, p->angle);
+        PyObject *type = type_capsule(handle, STATE_SIG.function, "type");
+        p->ttl = ttl;
+        p->type = Py_NewRef(type);
+        p->pt = record_of(type);
+        return particle_capsule(std::move(p));
+    });
+}
+
 PyObject *part_type_fields_fn(PyObject *, PyObject *args) {
     return guard([&] {
         static const Signature sig{"part_type_fields", {"handle"}};
