@@ -60,10 +60,12 @@ plot-deps:
 bench-plot: plot-deps
 	$(PYTHON) tools/bench_plot.py
 
-# The pictures of docs/images: the demo's frame and contact sheet, one picture per pixel
-# operation, and the frame-time figure with its table in docs/performance.md.
+# The pictures of docs/images: the demo's frame and contact sheet, the tutorial's room (drawn
+# by its own blocks), one picture per pixel operation, and the frame-time figure with its
+# table in docs/performance.md.
 docs-images: build plot-deps
 	$(RUN) demo/run.py --out docs/images/demo.png --game-folder out/demo_game
+	$(RUN) tools/tutorial.py docs/images
 	$(RUN) tools/docs_images.py
 	$(RUN) tools/frame_time.py
 

@@ -537,7 +537,8 @@ def _unsaveable(obj, path, keep, depth=0):
 def save_game(file, state=None, keep=()):
     """Saves the game being played into `file` (a path or a binary file): every room of
     `game.rooms`, `zelapi.room`, every instance of `zelapi.instances`, the pixels of sprites
-    and backgrounds made at run time (no file behind them), and `state`, anything of the
+    and backgrounds made at run time (no file behind them), the state of Python's and the
+    particles' random numbers, and `state`, anything of the
     caller's that pickles. The game's resources, object definitions and particle types
     (named in `game.part_types`) are saved as references that `load_game` resolves in the
     game loading them; so are the objects of `keep`. Something that cannot be saved raises
@@ -546,6 +547,7 @@ def save_game(file, state=None, keep=()):
 
     saved = {"rooms": game.rooms, "room": zelapi.room, "instances": zelapi.instances,
              "next_id": zelapi.ObjectInstance.next_id, "random": random.getstate(),
+             "particle_random": zelapi.quorvel._random_state(),
              "sprite_frames": {n: s.subimages for n, s in enumerate(game.sprites)
                                if not _has_files(s.name, len(s.subimages))},
              "background_images": {n: b.surf for n, b in enumerate(game.backgrounds)
@@ -634,4 +636,5 @@ def load_game(file, keep=()):
         if inst.object_index is not None:
             inst.object_index.instances.append(inst)
     random.setstate(saved["random"])
+    zelapi.quorvel._random_state(saved["particle_random"])
     return saved["state"]

@@ -1,6 +1,8 @@
 """Game runtime stand-in, module ``zelapi``: the scripting namespace.
 
-Draw code runs with this module's dictionary as its globals; quorvel reads ``self``,
+Draw code runs with this module's dictionary as its globals, where ``quorvel`` is the module
+itself (imported at the end of this one, so that quorvel finds this module registered when it
+is imported first from here); quorvel reads ``self``,
 ``fps``, ``game``, ``room``, ``py_self_stack``, ``py_draw_props``, ``py_ParticleSystem``,
 ``draw_sprite_ext``, ``__color_to_int`` and ``pygame`` here.
 """
@@ -413,3 +415,6 @@ def boot(screen):
     quorvel.set_SDL_screen(screen)
     quorvel.RegisterInstancesDict(instances, ObjectInstance, ObjectInstanceZero, py_ParticleSystem)
     return quorvel
+
+
+import quorvel  # noqa: E402  (for draw code; last, once this module's names exist)

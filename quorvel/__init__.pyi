@@ -26,6 +26,9 @@ def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
+def _random_state(state: int | None = None, /) -> int:
+    """The 48-bit state of the particles' random numbers, as an int; given one, set it
+    instead (and still return the state it replaced). Saved games keep it."""
 def _particle_state(particle: _Particle, /) -> tuple[Any, ...]:
     """The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel,
     yvel, size, ttl, startcolor, halfcolor, endcolor, lifespan, angle). Saved games keep

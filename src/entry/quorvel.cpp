@@ -139,6 +139,10 @@ PyMethodDef QuorvelDefs[] = {
      "particles_step(particles, /)\n--\n\n"
      "Step every particle of the list in order; remove the dead ones from the list in place, "
      "keeping the order. Return the number alive."},
+    {"_random_state", part::random_state, METH_VARARGS,
+     "_random_state(state=None, /)\n--\n\n"
+     "The 48-bit state of the particles' random numbers, as an int; given one, set it "
+     "instead (and still return the state it replaced). Saved games keep it."},
     {"_particle_state", part::particle_state, METH_O,
      "_particle_state(particle, /)\n--\n\n"
      "The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel, "

@@ -516,6 +516,33 @@ PyObject *random_seed(PyObject *, PyObject *args) {
     });
 }
 
+// _random_state(state=None): the 48-bit state of drand48 as an int; given one, sets it (what a
+// saved game gives back, so that a loaded game draws the particles the saved one would have).
+PyObject *random_state(PyObject *, PyObject *args) {
+    return guard([&] {
+        static const Signature sig{"_random_state", {"state"}, 0};
+        PyObject *given = Py_None;
+        parse_args(args, sig, given);
+        unsigned short words[3] = {0, 0, 0};
+        unsigned short *old = seed48(words); // reads the state, which is then put back
+        const uint64_t state = uint64_t(old[0]) | uint64_t(old[1]) << 16 | uint64_t(old[2]) << 32;
+        unsigned short next[3] = {old[0], old[1], old[2]};
+        if (given != Py_None) {
+            QV_REQUIRE(PyLong_Check(given), PyExc_TypeError,
+                       "_random_state() argument 'state' must be int, not %.200s",
+                       type_name(given));
+            const unsigned long long v = PyLong_AsUnsignedLongLongMask(given);
+            if (PyErr_Occurred())
+                throw_error();
+            next[0] = uint16_t(v);
+            next[1] = uint16_t(v >> 16);
+            next[2] = uint16_t(v >> 32);
+        }
+        seed48(next);
+        return Owned::check(PyLong_FromUnsignedLongLong(state));
+    });
+}
+
 // ---- saved games ----------------------------------------------------------------------
 
 // A particle as plain values, everything but its counter (the system that counts it attaches

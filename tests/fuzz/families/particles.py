@@ -31,7 +31,7 @@ TYPE_FUNCTIONS = (["CParticle_type_cache_clear", "CParticle_new", "CParticle_new
                   + (["part_type_fields", "part_type_cache"] if HOOKS else []))
 COVERS = (["_kernel_dispatch", "_test_functions", "part_type_create", "particles_burst", "particles_step",
            "particles_step_and_render", SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS]
-          + (["_particle_restore"] if SAVING else [])
+          + (["_particle_restore", "_random_state"] if SAVING else [])
           + [n for n in PARTICLE_FUNCTIONS + TYPE_FUNCTIONS if n not in HOOK_FUNCTIONS])
 
 
@@ -142,6 +142,8 @@ def particle_systems(gen):
         extra = {"CParticle_dec_ttl_and_render": f", {dxdy}",
                  "CParticle_attach_beancounter": f", {gen.choice(['quorvel.Beancounter()', gen.any()])}"}.get(name, "")
         return Call(f"{callee(name)}({particle(gen)}{extra})", setup)
+    if SAVING and gen.chance(0.03):
+        return Call(f"quorvel._random_state({gen.choice(['', gen.int(), gen.any()])})", setup)
     if SAVING and gen.chance(0.1):
         saved = f"quorvel._particle_state({particle(gen)})"
         state = gen.choice([saved, f"{saved}[:{gen.r.randint(0, 13)}]", f"({handle(gen)},) + {saved}[1:]",
