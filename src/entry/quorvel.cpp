@@ -313,19 +313,6 @@ void write_stderr(const char *text) {
     PySys_WriteStderr("%s", text);
 }
 
-bool take_host_modules() {
-    zel6 = PyImport_AddModule("zel6");
-    if (zel6 == nullptr)
-        return false;
-    Py_INCREF(zel6);
-    zelapi = PyImport_AddModule("zelapi");
-    if (zelapi == nullptr)
-        return false;
-    Py_INCREF(zelapi);
-    zelapi__dict__ = PyObject_GetAttrString(zelapi, "__dict__");
-    return zelapi__dict__ != nullptr;
-}
-
 } // namespace
 
 PyMODINIT_FUNC PyInit_quorvel() {
@@ -347,7 +334,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
         Py_INCREF(g_cobject_type_pointer);
     }
     srand48(long(word ^ uint32_t(getpid()) ^ (uint32_t(getppid()) << 16)));
-    if (!take_host_modules())
+    if (guard_int([] { return take_host_modules(true), 0; }) < 0)
         return nullptr;
     return module.release();
 }

@@ -35,8 +35,17 @@ SDL_Surface *surface_of(PyObject *o, const char *what) {
     QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be pygame.Surface, not %.200s", what,
                type_name(o));
     SDL_Surface *s = pgSurface_AsSurface(o);
-    QV_REQUIRE(s != nullptr, g_pygame_error, "display Surface quit");
+    QV_REQUIRE(s != nullptr, g_pygame_error, "%s: display Surface quit", what);
     return s;
+}
+
+SDL_Surface *display_surface_of(PyObject *o, const char *function) {
+    if (is_surface(o) && pgSurface_AsSurface(o) == nullptr)
+        raise(g_pygame_error,
+              "%s%sdisplay Surface quit: the display was closed; call set_SDL_screen() again "
+              "with the display in use",
+              function ? function : "", function ? "(): " : "");
+    return surface_of(o, "display surface");
 }
 
 void require_32bit(const SDL_Surface *s, const char *what) {

@@ -181,7 +181,7 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
     take_snapshot(list, sig.function, snap);
     std::optional<DrawContext> ctx;
     if (draw)
-        ctx.emplace(screen(), surface_type());
+        ctx.emplace(screen(sig.function), surface_type());
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
@@ -190,7 +190,8 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         const int32_t ttl = step(p);
         snap.keep.push_back(ttl > 0);
         if (draw && ttl > 0 && render(p, dx, dy, *ctx))
-            ctx.emplace(screen(), surface_type()); // a message ran Python code: look again
+            ctx.emplace(screen(sig.function),
+                        surface_type()); // a message ran Python code: look again
     }
     return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
@@ -431,7 +432,8 @@ PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
         int dx = 0, dy = 0;
         parse_args(args, sig, particle, dx, dy);
         CParticle &p = particle_of(particle, sig.function);
-        SDL_Surface *display = screen(); // before the step: a call that fails changes nothing
+        SDL_Surface *display =
+            screen(sig.function); // before the step: a call that fails changes nothing
         const int32_t ttl = step(p);
         if (ttl > 0) {
             DrawContext ctx(display, surface_type());

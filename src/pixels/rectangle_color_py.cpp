@@ -153,7 +153,7 @@ PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
             std::swap(r.x1, r.x2);
         if (r.y2 < r.y1)
             std::swap(r.y1, r.y2);
-        SDL_Surface *s = pixel_screen();
+        SDL_Surface *s = pixel_screen("fast_draw_rectangle_color");
         SurfaceLock lock(s);
         draw(s, r, trunc_int(alpha * 255.0f), outline);
         return Owned::none();

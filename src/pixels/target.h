@@ -19,9 +19,10 @@ SDL_Surface *pixel_checked(SDL_Surface *s, const char *what);
 // another object).
 SDL_Surface *pixel_surface(PyObject *o, const char *what);
 
-// The display's SDL surface, checked alike (RuntimeError before set_SDL_screen).
-inline SDL_Surface *pixel_screen() {
-    return pixel_checked(screen(), "display surface");
+// The display's SDL surface, checked alike (RuntimeError before set_SDL_screen); `function`
+// names the caller in the error of a closed display.
+inline SDL_Surface *pixel_screen(const char *function = nullptr) {
+    return pixel_checked(screen(function), "display surface");
 }
 
 // Columns x1 <= x < x2 and rows y1 <= y < y2 cut at all four edges of `s`. The rows and

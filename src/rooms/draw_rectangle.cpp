@@ -52,7 +52,7 @@ uint32_t byte_alpha(float alpha) {
 }
 
 void blend(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
-    SDL_Surface *s = px::pixel_screen();
+    SDL_Surface *s = px::pixel_screen("draw_rectangle");
     SurfaceLock lock(s);
     px::Clip c = px::clip(s, x1, y1, x2, y2);
     if (!c.empty())

@@ -80,7 +80,9 @@ Owned frames_of(PyObject *sprite, PyObject *name) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_error();
         PyErr_Clear();
-        raise(PyExc_AttributeError,
+        // A record whose field is empty is an AttributeError; any other object is of the
+        // wrong kind.
+        raise(Py_IS_TYPE(sprite, &ZelSprite_Type) ? PyExc_AttributeError : PyExc_TypeError,
               "draw_sprite_ext() argument 'sprite' must be a sprite with subimages, not %.200s",
               type_name(sprite));
     }
@@ -196,7 +198,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
     if (w == 0 || h == 0)
         return;
     const int clockwise = int_of(angle, "angle");
-    SDL_Surface *display = screen();
+    SDL_Surface *display = screen("draw_sprite_ext");
     const uint32_t rgb = colour_value(args[7]);
     const uint32_t colori = SDL_MapRGB(display->format, Uint8(rgb & 0xFF), Uint8((rgb >> 8) & 0xFF),
                                        Uint8((rgb >> 16) & 0xFF));
@@ -247,7 +249,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
     const int64_t px = round_even(x - ox), py = round_even(y - oy);
     // The cache call may have run Python code: the display is read again. pygame's blit
     // places the image, as the host's drawing does (its alpha blending is its own).
-    display = screen();
+    display = screen("draw_sprite_ext");
     if (px >= display->w || py >= display->h || px + is->w <= 0 || py + is->h <= 0)
         return;
     // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
