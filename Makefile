@@ -22,7 +22,7 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=$(UBSAN_OPTIONS) QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
-.PHONY: help deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
+.PHONY: help deps test-deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
 	format format-check wheel wheel-demo clean
 
 help:
@@ -50,7 +50,10 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	meson compile -C $(BUILD)
 
-test: build format-check
+test-deps:
+	@tools/install-deps.sh --test
+
+test: build format-check test-deps
 	meson test -C $(BUILD) --print-errorlogs
 	$(PYTHON) tools/check_layers.py
 	$(RUN) tools/check_stub.py
@@ -63,10 +66,12 @@ pytest: build
 demo: build
 	$(RUN) demo/run.py
 
-# A window for a person to play in: the headless driver set above is dropped unless the
-# caller chose a driver.
+# A window for a person to play in (arrows, space, Escape quits): the headless driver set above
+# is dropped unless the caller chose a driver. FRAMES=N stops after N frames (0: until quit);
+# PLAY_ARGS passes more options to demo/run.py (--out FILE writes the pictures).
 play: build
-	$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play
+	@$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play \
+		$(if $(FRAMES),--frames $(FRAMES)) $(PLAY_ARGS)
 
 bench: build
 	$(RUN) bench/run.py $(if $(ONLY),--only $(ONLY))
@@ -77,10 +82,12 @@ plot-deps:
 bench-plot: plot-deps
 	$(PYTHON) tools/bench_plot.py
 
-# The pictures of docs/images: the demo's frame and contact sheet, one picture per pixel
-# operation, and the frame-time figure with its table in docs/performance.md.
+# The pictures of docs/images: the demo's frame and contact sheet, the tutorial's room (drawn
+# by its own blocks), one picture per pixel operation, and the frame-time figure with its
+# table in docs/performance.md.
 docs-images: build plot-deps
 	$(RUN) demo/run.py --out docs/images/demo.png --game-folder out/demo_game
+	$(RUN) tools/tutorial.py docs/images
 	$(RUN) tools/docs_images.py
 	$(RUN) tools/frame_time.py
 

@@ -20,7 +20,9 @@ RADIUS = {"ship": 9, "shot": 4, SAUCER: 12, SPINNER: 11}
 # Colour values (red in the low byte) that tint each wave's enemies.
 TINTS = [0xFFFFFF, 0xB0FFFF, 0xFFD0A0, 0xA0FFB0, 0xFFB0E0]
 
-# (frame, kind, count, y of the first, spacing in frames): waves enter at the view's right edge.
+# (frame, kind, count, y of the first, spacing in frames): waves enter at the view's right edge,
+# and come round again every WAVE_PERIOD frames for as long as the game is played.
+WAVE_PERIOD = 900
 WAVES = [
     (30, SAUCER, 5, 60, 14),
     (120, SPINNER, 4, 130, 18),
@@ -36,7 +38,8 @@ WAVES = [
 
 def spawns_at(frame):
     """(kind, y, n, wave) of every enemy that enters in `frame`."""
-    for wave, (start, kind, count, y, spacing) in enumerate(WAVES):
+    round_, frame = divmod(frame, WAVE_PERIOD)
+    for wave, (start, kind, count, y, spacing) in enumerate(WAVES, round_ * len(WAVES)):
         offset = frame - start
         if offset >= 0 and offset % spacing == 0 and offset // spacing < count:
             n = offset // spacing
@@ -59,19 +62,25 @@ class Game:
         self.ship.invulnerable = 0
         self.shots, self.enemies = [], []
 
+    @property
+    def over(self):
+        """The game is over once the last life is lost: the ship is gone, the enemies fly on."""
+        return int(self.lives) <= 0
+
     # -- one step ----------------------------------------------------------------------
 
     def step(self, keys):
-        self.move_ship(keys)
-        if script.FIRE in keys and self.ship.fire_wait == 0:
-            self.fire()
-        self.ship.fire_wait = max(0, self.ship.fire_wait - 1)
+        if not self.over:
+            self.move_ship(keys)
+            if script.FIRE in keys and self.ship.fire_wait == 0:
+                self.fire()
+            self.ship.fire_wait = max(0, self.ship.fire_wait - 1)
         for kind, y, n, wave in spawns_at(self.frame):
             self.enter(kind, y, n, wave)
         self.move_shots()
         self.move_enemies()
         self.collide()
-        if self.frame % 2 == 0:
+        if self.frame % 2 == 0 and not self.over:
             self.stage.smoke(self.ship.x - 18, self.ship.y)
         self.frame += 1
 
@@ -131,15 +140,21 @@ class Game:
                     self.drop(shot, self.shots)
                     self.destroy(enemy)
                     break
-        if self.ship.invulnerable:
+        if self.ship.invulnerable or self.over:
             return
         for enemy in list(self.enemies):
             if hit(self.ship, enemy, RADIUS["ship"], RADIUS[enemy.kind]):
                 self.destroy(enemy, scored=False)
-                self.lives -= 1
-                self.ship.invulnerable = INVULNERABLE
-                self.stage.explode(self.ship.x, self.ship.y, big=True)
+                self.lose_life()
                 break
+
+    def lose_life(self):
+        self.lives -= 1
+        self.stage.explode(self.ship.x, self.ship.y, big=True)
+        if self.over:
+            self.ship.image_alpha = 0.0  # blown up
+        else:
+            self.ship.invulnerable = INVULNERABLE
 
     def destroy(self, enemy, scored=True):
         if scored:
@@ -162,6 +177,7 @@ class Game:
             "frame": self.frame,
             "score": int(self.score),
             "lives": int(self.lives),
+            "over": self.over,
             "kills": [int(self.kills[SAUCER]), int(self.kills[SPINNER])],
             "ship": where(self.ship),
             "shots": [where(s) for s in self.shots],

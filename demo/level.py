@@ -3,7 +3,6 @@ objects and instances, particle systems, the HUD's draw code, the frame, timing 
 and saving and loading the game."""
 import io
 import os
-import pickle
 import random
 import time
 
@@ -29,6 +28,8 @@ PHASES = ("steps", "backgrounds", "instances", "particles", "HUD")
 HUD_CODE = """\
 if room.view_current == 0:
     hud_draw()
+else:
+    hud_map()
 """
 
 
@@ -202,6 +203,7 @@ class World:
         self.room = self.build_room(quorvel)
         zelapi.room = self.room
         self.types = self.particle_types(quorvel)
+        zel6.game.part_types.update(self.types)  # named, so that saved games refer to them
         self.smoke = zelapi.py_ParticleSystem(depth=20, scale=SCALE, port=PORT[:2])
         self.sparks = zelapi.py_ParticleSystem(depth=-10, scale=SCALE, port=PORT[:2])
         for system in (self.smoke, self.sparks):
@@ -215,7 +217,10 @@ class World:
         zel6.Room_AddInstance(self.room, hud)
         zel6.Room_AddDrawnInstance(self.room, hud)
         self.font = pygame.font.Font(None, 24)
+        self.small = pygame.font.Font(None, 18)
+        self.big = pygame.font.Font(None, 72)
         zelapi.hud_draw = self.timer.wrap("HUD", self.hud_draw)
+        zelapi.hud_map = self.timer.wrap("HUD", self.hud_map)
         self.reloaded_at = None
 
     def build_room(self, quorvel):
@@ -278,88 +283,80 @@ class World:
         self.room.background_x[1] = x * 0.75
         self.room.background_x[2] = x * 0.5
 
+    def label(self, text, x, y, font=None, colour=(255, 255, 255)):
+        self.screen.blit((font or self.font).render(text, True, colour), (x, y))
+
     def hud_draw(self):
         """The HUD, drawn by the HUD instance's draw code in the main view: a translucent
-        panel with the score, a shield bar and the lives, lock-on frames around the enemies
-        near the ship (in room coordinates, through the view), and the minimap's frame."""
+        panel with the score, the kills of each kind, a shield bar and the lives, lock-on
+        frames around the enemies near the ship (in room coordinates, through the view), the
+        minimap's frame, and the end of the game."""
         q, screen, g = self.quorvel, self.screen, self.game
         q.fill_translucent(screen, 0, 0, W, HUD_H, screen.map_rgb((0, 0, 0)), 170)
+        self.label(f"SCORE {int(g.score):06d}", 8, 9)
+        self.label(f"SAUCERS {int(g.kills[rules.SAUCER])}", 150, 9, colour=(255, 170, 170))
+        self.label(f"SPINNERS {int(g.kills[rules.SPINNER])}", 262, 9, colour=(200, 180, 255))
+        self.label("SHIELD", 380, 11, self.small)
         left = rgb(60, 220, 90)
         right = rgb(230, 60, 40) if g.ship.invulnerable else rgb(60, 160, 255)
-        shield = 1.0 - g.ship.invulnerable / rules.INVULNERABLE
-        q.fast_draw_rectangle_color(250, 8, 250 + int(160 * shield) + 1, 24, left, right, right, left, 0.85, 0)
-        q.fast_draw_rectangle_color(249, 7, 412, 25, rgb(255, 255, 255), rgb(255, 255, 255),
+        shield = 0.0 if g.over else 1.0 - g.ship.invulnerable / rules.INVULNERABLE
+        q.fast_draw_rectangle_color(431, 9, 431 + int(90 * shield) + 1, 23, left, right, right, left, 0.85, 0)
+        q.fast_draw_rectangle_color(430, 8, 523, 24, rgb(255, 255, 255), rgb(255, 255, 255),
                                     rgb(120, 120, 140), rgb(120, 120, 140), 1.0, 1)
+        self.label("LIVES", 536, 11, self.small)
         for n in range(3):
             colour = rgb(255, 210, 90) if n < int(g.lives) else rgb(70, 70, 80)
-            q.fast_draw_rectangle_color(440 + 22 * n, 8, 456 + 22 * n, 24, colour, colour,
+            q.fast_draw_rectangle_color(578 + 20 * n, 9, 592 + 20 * n, 23, colour, colour,
                                         rgb(120, 60, 20), rgb(120, 60, 20), 1.0, 0)
-        text = f"SCORE {int(g.score):06d}   KILLS {int(g.kills[0])}/{int(g.kills[1])}"
-        screen.blit(self.font.render(text, True, (255, 255, 255)), (10, 8))
         props = zelapi.py_draw_props
         props.color, props.alpha = (255, 90, 70), 0.6
         for enemy in g.enemies:
-            if abs(enemy.x - g.ship.x) < 140:
+            if abs(enemy.x - g.ship.x) < 140 and not g.over:
                 zelapi.draw_rectangle(enemy.x - 15, enemy.y - 13, enemy.x + 15, enemy.y + 13, 1)
-        props.color, props.alpha = (255, 255, 255), 0.25
         x0 = int(self.room.view_xview[0] * MINIMAP[2] / rules.ROOM_W)
         q.fast_draw_rectangle_color(x0, MINIMAP[1], x0 + int(VIEW_W * MINIMAP[2] / rules.ROOM_W), H,
                                     rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255),
                                     rgb(255, 255, 255), 0.5, 1)
+        if g.over:
+            self.game_over()
+
+    def game_over(self):
+        q, screen = self.quorvel, self.screen
+        q.fill_translucent(screen, 120, 150, 520, 300, screen.map_rgb((0, 0, 0)), 150)
+        text = self.big.render("GAME OVER", True, (255, 220, 120))
+        screen.blit(text, ((W - text.get_width()) // 2, 172))
+        score = self.font.render(f"final score {int(self.game.score)}", True, (255, 255, 255))
+        screen.blit(score, ((W - score.get_width()) // 2, 240))
+
+    def hud_map(self):
+        """The minimap's markers, drawn in its view: the ship in green, enemies in red, each
+        a few pixels wide on the map whatever its sprite's size there."""
+        g, props = self.game, zelapi.py_draw_props
+        props.alpha = 1.0
+        props.color = (255, 80, 60)
+        for enemy in g.enemies:
+            zelapi.draw_rectangle(enemy.x - 16, enemy.y - 16, enemy.x + 16, enemy.y + 16)
+        if not g.over:
+            props.color = (80, 255, 120)
+            zelapi.draw_rectangle(g.ship.x - 24, g.ship.y - 24, g.ship.x + 24, g.ship.y + 24)
 
     # -- saving and loading ----------------------------------------------------------------
 
-    def persistent(self):
-        """What a saved game refers to instead of holding: the resources (sprites and object
-        definitions, by number) and the particle systems, whose particles live on."""
-        table = {}
-        for n, sprite in enumerate(zel6.game.sprites):
-            table[id(sprite)] = ("sprite", n)
-        for n, obj in enumerate(zel6.game.objects):
-            table[id(obj)] = ("object", n)
-        table[id(self.smoke)] = ("system", "smoke")
-        table[id(self.sparks)] = ("system", "sparks")
-        table[id(self.stage)] = ("stage", 0)
-        return table
-
     def save(self):
-        table = self.persistent()
+        """The game saved by the host: the rules' state and the particle systems with it,
+        the stage (which is this world) as a reference."""
         out = io.BytesIO()
-        pickler = pickle.Pickler(out, protocol=pickle.HIGHEST_PROTOCOL)
-        pickler.persistent_id = lambda obj: table.get(id(obj))
-        pickler.dump((self.room, self.game, list(zelapi.instances.values())))
+        zel6.save_game(out, state=(self.game, self.smoke, self.sparks), keep=(self.stage,))
         return out.getvalue()
 
     def load(self, data):
-        systems = {"smoke": self.smoke, "sparks": self.sparks}
-
-        def load_persistent(pid):
-            kind, key = pid
-            if kind == "sprite":
-                return zel6.game.sprites[key]
-            if kind == "object":
-                return zel6.game.objects[key]
-            if kind == "system":
-                return systems[key]
-            return self.stage
-
-        unpickler = pickle.Unpickler(io.BytesIO(data))
-        unpickler.persistent_load = load_persistent
-        room, game, instances = unpickler.load()
-        zelapi.instances.clear()
-        for obj in zel6.game.objects:
-            obj.instances = []
-        for inst in instances:
-            zelapi.instances[inst.id] = inst
-            inst.object_index.instances.append(inst)
-        zel6.game.rooms[zel6.game.rooms.index(self.room)] = room
-        return room, game
+        self.game, self.smoke, self.sparks = zel6.load_game(io.BytesIO(data), keep=(self.stage,))
+        self.room = zelapi.room
 
     def save_and_reload(self):
         """Saves the game and plays on from the loaded copy."""
         data = self.save()
-        self.room, self.game = self.load(data)
-        zelapi.room = self.room
+        self.load(data)
         self.reloaded_at = self.game.frame
         self.saved_bytes = len(data)
         return self

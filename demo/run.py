@@ -14,10 +14,13 @@ import argparse
 import json
 import os
 import sys
+import tempfile
 import time
 import zlib
 
-os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
+# A played game needs the caller's display; a recorded one runs headless unless told otherwise.
+if "--play" not in sys.argv[1:]:
+    os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,22 +39,36 @@ from sheet import ContactSheet  # noqa: E402
 WIDTH, HEIGHT = 640, 480
 
 
+DEFAULT_OUT = os.path.join(ROOT, "out", "demo.png")
+HEADLESS = ("offscreen", "dummy")
+NO_DISPLAY = ("make play needs a display: run it from a desktop session (or with DISPLAY set, "
+              "e.g. under xvfb-run); `make demo` plays the recorded game without one")
+
+
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--frames", type=int, default=900)
-    parser.add_argument("--out", default=os.path.join(ROOT, "out", "demo.png"),
-                        help="the late frame; the contact sheet goes beside it")
+    parser.add_argument("--frames", type=int, default=None,
+                        help="frames to play (default: 900 recorded, 0 when played: until quit)")
+    parser.add_argument("--out", default=None,
+                        help="the late frame, with the contact sheet beside it "
+                             "(default: out/demo.png; none when played)")
     parser.add_argument("--game-folder", default=None,
-                        help="where the game's image files are written and loaded from (default: beside --out)")
+                        help="where the game's image files are written and loaded from "
+                             "(default: beside --out; a temporary folder when played)")
     parser.add_argument("--save-at", type=int, default=None,
                         help="frame to save and reload the game at (default: halfway; -1: never)")
     parser.add_argument("--play", action="store_true",
-                        help="open a window and play with the keyboard (arrows, space to fire)")
+                        help="open a window and play with the keyboard (arrows, space to fire, "
+                             "Escape to quit)")
     parser.add_argument("--checksum", action="store_true",
                         help="print the game's state and a checksum of the last frame as JSON")
     args = parser.parse_args(argv)
-    if args.play and args.save_at is None:
-        args.save_at = -1
+    if args.frames is None:
+        args.frames = 0 if args.play else 900
+    if args.out is None and not args.play:
+        args.out = DEFAULT_OUT
+    if args.save_at is None:
+        args.save_at = -1 if args.play else args.frames // 2
     return args
 
 
@@ -66,36 +83,60 @@ def keyboard_keys():
     return keys
 
 
-def play(args):
-    """Runs the game; returns (world, phase times, frames drawn, wall time)."""
-    pygame.display.init()
-    pygame.font.init()
+def quit_requested():
+    """Whether the window was closed or Escape pressed since the last frame."""
+    return any(e.type == pygame.QUIT or e.type == pygame.KEYDOWN and e.key == pygame.K_ESCAPE
+               for e in pygame.event.get())
+
+
+def open_display(args):
+    chosen = "SDL_VIDEODRIVER" in os.environ
+    if args.play and not chosen and not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        sys.exit(NO_DISPLAY)
     try:
+        pygame.display.init()
+        # Without a display SDL falls back to a driver that shows nothing.
+        if args.play and not chosen and pygame.display.get_driver() in HEADLESS:
+            sys.exit(NO_DISPLAY)
         screen = pygame.display.set_mode((WIDTH, HEIGHT), 0, 32)
     except pygame.error as e:
-        sys.exit(f"cannot open a {WIDTH} x {HEIGHT} window: {e}")
+        sys.exit(NO_DISPLAY if args.play else f"cannot open a {WIDTH} x {HEIGHT} display: {e}")
     pygame.display.set_caption("quorvel demo")
-    folder = args.game_folder or os.path.join(os.path.dirname(os.path.abspath(args.out)), "demo_game")
+    return screen
+
+
+def game_folder(args, scratch):
+    if args.game_folder:
+        return args.game_folder
+    if args.out:
+        return os.path.join(os.path.dirname(os.path.abspath(args.out)), "demo_game")
+    return scratch
+
+
+def play(args, folder):
+    """Runs the game; returns (world, contact sheet, late frame, frames drawn, wall time)."""
+    screen = open_display(args)
+    pygame.font.init()
     world = level.World(screen, folder)
-    save_at = args.frames // 2 if args.save_at is None else args.save_at
-    sheet = ContactSheet(columns=4, thumb=(320, 240))
+    sheet = ContactSheet(columns=4, thumb=(320, 240)) if args.out else None
     sheet_every = max(1, args.frames // 12)
     late_frame = None
     clock = pygame.time.Clock()
     start = time.perf_counter()
     frames = 0
-    for n in range(args.frames):
+    while args.frames <= 0 or frames < args.frames:
+        n = frames
         if args.play:
-            if any(e.type == pygame.QUIT for e in pygame.event.get()):
+            if quit_requested():
                 break
             keys = keyboard_keys()
         else:
             keys = script.keys_at(n)
-        if n == save_at:
+        if n == args.save_at:
             world = world.save_and_reload()
         world.frame(keys)
         frames += 1
-        if n % sheet_every == sheet_every - 1:
+        if sheet and n % sheet_every == sheet_every - 1:
             sheet.add(screen, f"frame {n + 1}")
         if n == args.frames - 30 or late_frame is None and n == args.frames - 1:
             late_frame = screen.copy()
@@ -111,8 +152,8 @@ def report(world, frames, elapsed):
     drawn = sum(times.values())
     print(f"quorvel {os.path.dirname(world.quorvel.__file__)} (pixel kernels: {world.quorvel._simd_level()})")
     state = world.game.state()
-    print(f"score {state['score']}, lives {state['lives']}, kills {state['kills']}, "
-          f"saved and reloaded at frame {world.reloaded_at}")
+    reloaded = f", saved and reloaded at frame {world.reloaded_at}" if world.reloaded_at is not None else ""
+    print(f"score {state['score']}, lives {state['lives']}, kills {state['kills']}{reloaded}")
     print(f"{frames} frames in {elapsed:.3f} s: {frames / elapsed:.1f} frames per second")
     print("frame time by phase (ms per frame):")
     for phase in level.PHASES:
@@ -126,20 +167,26 @@ def checksum(world):
     return {"state": world.game.state(), "pixels_crc32": zlib.crc32(pixels)}
 
 
-def main(argv=None):
-    args = parse_args(argv)
-    world, sheet, late, frames, elapsed = play(args)
-    if args.checksum:
-        print(json.dumps(checksum(world)))
-        return 0
+def write_pictures(args, sheet, late):
     out = os.path.abspath(args.out)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     pygame.image.save(late, out)
     root, ext = os.path.splitext(out)
     sheet_path = root + "-sheet" + ext
     pygame.image.save(sheet.render(pygame.font.Font(None, 22)), sheet_path)
-    report(world, frames, elapsed)
     print(f"late frame written to {os.path.relpath(out)}, contact sheet to {os.path.relpath(sheet_path)}")
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    with tempfile.TemporaryDirectory(prefix="quorvel-demo-") as scratch:
+        world, sheet, late, frames, elapsed = play(args, game_folder(args, scratch))
+    if args.checksum:
+        print(json.dumps(checksum(world)))
+        return 0
+    report(world, frames, elapsed)
+    if args.out:
+        write_pictures(args, sheet, late)
     return 0
 
 

@@ -5,7 +5,10 @@ lists number the records), writes ``view_xscale`` and ``view_yscale``, and calls
 ``SpriteData_load_images``, ``BackgroundData_load_images`` and ``Room_*`` functions below.
 Rooms are duck-typed: any object with the room attributes used here serves.
 """
+import io
 import os
+import pickle
+import random
 import zlib
 
 import pygame
@@ -20,6 +23,7 @@ class Game:
         self.backgrounds = []
         self.rooms = []
         self.objects = []
+        self.part_types = {}  # name -> particle type: how saved games refer to them
 
 
 game = Game()
@@ -45,17 +49,27 @@ def _display_ready():
     return pygame.display.get_init() and pygame.display.get_surface() is not None
 
 
-def load_image(name, index=0, size=(32, 32), alpha=True):
-    """Frame `index` of resource `name`: <folder>/<name>_<index>.png if present, else a
-    generated picture. Converted to the display's format (with per-pixel alpha unless
-    `alpha` is false) when there is a display."""
+def image_path(name, index=0):
+    """<folder>/<name>_<index>.png, the file of frame `index` of resource `name` (just the
+    file name without a game folder)."""
     filename = f"{name}_{index}.png"
     if os.path.basename(filename) != filename:
         raise ValueError(f"resource name {name!r} is not a plain file name")
-    path = os.path.join(game.folder, filename) if game.folder else None
-    if path and os.path.exists(path):
+    return os.path.join(game.folder, filename) if game.folder else filename
+
+
+def load_image(name, index=0, size=(32, 32), alpha=True):
+    """Frame `index` of resource `name` from the game folder's <name>_<index>.png (a missing
+    file raises FileNotFoundError); without a game folder, a generated picture `size` large.
+    Converted to the display's format (with per-pixel alpha unless `alpha` is false) when
+    there is a display."""
+    if game.folder:
+        path = image_path(name, index)
+        if not os.path.exists(path):
+            raise FileNotFoundError(f"frame {index} of {name!r}: no image file {path}")
         image = pygame.image.load(path)
     else:
+        image_path(name, index)  # the same names are refused
         image = generated_image(name, index, size)
     if not _display_ready():
         return image
@@ -396,3 +410,231 @@ def Room_HandleKeyrelease(room, event):
 
 def Room_HandleKeypress(room, event):
     _call_each(room.keypressed_objects, "KeyPress", event)
+
+
+# -- saved games ----------------------------------------------------------------------------
+
+def _has_files(name, count):
+    """Whether every frame of resource `name` comes from a file of the game folder."""
+    return (bool(game.folder) and isinstance(name, str)
+            and all(os.path.exists(image_path(name, i)) for i in range(count)))
+
+
+def _surface_state(surface):
+    """A Surface as plain values: its size, pixels and colour key."""
+    mode = "RGBA" if surface.get_flags() & pygame.SRCALPHA else "RGB"
+    return surface.get_size(), mode, pygame.image.tostring(surface, mode), surface.get_colorkey()
+
+
+def _surface_from_state(size, mode, pixels, colorkey):
+    surface = pygame.image.fromstring(pixels, size, mode)
+    if _display_ready():
+        surface = surface.convert_alpha() if mode == "RGBA" else surface.convert()
+    if colorkey is not None:
+        surface.set_colorkey(colorkey)
+    return surface
+
+
+def _sprite_from_state(state, frames):
+    """A sprite made at run time, with the frames it was saved with (no loader runs for it)."""
+    import quorvel
+
+    sprite = quorvel.ZelSprite()
+    sprite.__setstate__(state[:-1] + (0,))
+    sprite.subimages = list(frames)
+    return sprite
+
+
+def _background_from_state(state, surf):
+    import quorvel
+
+    background = quorvel.BackgroundData()
+    background.name, background.transparent = state
+    background.surf = surf
+    background.w, background.h = surf.get_size() if surf is not None else (0, 0)
+    return background
+
+
+class _GamePickler(pickle.Pickler):
+    """Pickles a game's state. The game's own resources are referred to, not held: sprites
+    and backgrounds by their number in `game`, object definitions (and with them their
+    compiled code) by number, particle types by their name in `game.part_types`, and the
+    caller's `keep` objects by position. Surfaces are saved as pixels, particles as their
+    fields."""
+
+    def __init__(self, file, keep):
+        super().__init__(file, protocol=pickle.HIGHEST_PROTOCOL)
+        import quorvel
+        import zelapi
+
+        self._quorvel = quorvel
+        self._refs = {}
+        for kind, items in (("sprite", game.sprites), ("background", game.backgrounds),
+                            ("object", game.objects), ("keep", keep)):
+            for n, item in enumerate(items):
+                self._refs.setdefault(id(item), (kind, n))
+        for name, handle in game.part_types.items():
+            self._refs.setdefault(id(handle), ("part_type", name))
+        for params, handle in zelapi.dot_types.items():
+            self._refs.setdefault(id(handle), ("dot_type", params))
+
+    def persistent_id(self, obj):
+        return self._refs.get(id(obj))
+
+    def reducer_override(self, obj):
+        q = self._quorvel
+        if isinstance(obj, pygame.Surface):
+            return _surface_from_state, _surface_state(obj)
+        if type(obj) is q.ZelSprite and not _has_files(obj.name, len(obj.subimages)):
+            return _sprite_from_state, (obj.__reduce__()[2], obj.subimages)
+        if type(obj) is q.BackgroundData and not _has_files(obj.name, 1):
+            return _background_from_state, ((obj.name, obj.transparent), obj.surf)
+        if type(obj).__name__ == "PyCapsule":
+            if _capsule_name(obj) == "quorvel.particle":
+                return q._particle_restore, (q._particle_state(obj),)
+            raise pickle.PicklingError(f"{_capsule_name(obj) or 'capsule'} is not named in "
+                                       "zel6.game.part_types, so a saved game cannot refer to it")
+        return NotImplemented
+
+
+def _capsule_name(capsule):
+    text = repr(capsule)  # <capsule object "NAME" at 0x...>
+    return text.split('"')[1] if '"' in text else None
+
+
+def _children(obj):
+    """(label, child) of what pickling `obj` saves: its items, or the parts of its reduced
+    form (a state of (name, value) pairs, as a ZelRoom's, labelled by the names)."""
+    if isinstance(obj, dict):
+        return [(f"[{k!r}]", v) for k, v in obj.items()]
+    if isinstance(obj, (list, tuple)):
+        return [(f"[{n}]", v) for n, v in enumerate(obj)]
+    try:
+        reduced = obj.__reduce_ex__(pickle.HIGHEST_PROTOCOL)
+    except Exception:
+        return []
+    if not isinstance(reduced, tuple) or len(reduced) < 3:
+        return []
+    state = reduced[2]
+    if isinstance(state, dict):
+        return [(f".{k}", v) for k, v in state.items()]
+    if isinstance(state, (list, tuple)) and all(
+            isinstance(p, tuple) and len(p) == 2 and isinstance(p[0], str) for p in state):
+        return [(f".{k}", v) for k, v in state]
+    return [(f"[{n}]", v) for n, v in enumerate(state)] if isinstance(state, (list, tuple)) else []
+
+
+def _unsaveable(obj, path, keep, depth=0):
+    """The path of the innermost object under `obj` that cannot be saved."""
+    for label, child in _children(obj) if depth < 40 else ():
+        try:
+            _GamePickler(io.BytesIO(), keep).dump(child)
+        except Exception:
+            return _unsaveable(child, path + label, keep, depth + 1)
+    return path
+
+
+def save_game(file, state=None, keep=()):
+    """Saves the game being played into `file` (a path or a binary file): every room of
+    `game.rooms`, `zelapi.room`, every instance of `zelapi.instances`, the pixels of sprites
+    and backgrounds made at run time (no file behind them), the state of Python's and the
+    particles' random numbers, and `state`, anything of the
+    caller's that pickles. The game's resources, object definitions and particle types
+    (named in `game.part_types`) are saved as references that `load_game` resolves in the
+    game loading them; so are the objects of `keep`. Something that cannot be saved raises
+    pickle.PicklingError naming where it is."""
+    import zelapi
+
+    saved = {"rooms": game.rooms, "room": zelapi.room, "instances": zelapi.instances,
+             "next_id": zelapi.ObjectInstance.next_id, "random": random.getstate(),
+             "particle_random": zelapi.quorvel._random_state(),
+             "sprite_frames": {n: s.subimages for n, s in enumerate(game.sprites)
+                               if not _has_files(s.name, len(s.subimages))},
+             "background_images": {n: b.surf for n, b in enumerate(game.backgrounds)
+                                   if not _has_files(b.name, 1)},
+             "state": state}
+    data = io.BytesIO()
+    try:
+        _GamePickler(data, keep).dump(saved)
+    except Exception as e:
+        roots = {"state": "state", "instances": "zelapi.instances", "room": "zelapi.room",
+                 "rooms": "zel6.game.rooms"}
+        where = next((_unsaveable(saved[k], name, keep) for k, name in roots.items()
+                      if not _dumps_cleanly(saved[k], keep)), "the game")
+        raise pickle.PicklingError(f"save_game(): cannot save {where}: {e}") from e
+    if isinstance(file, (str, os.PathLike)):
+        with open(file, "wb") as f:
+            f.write(data.getvalue())
+    else:
+        file.write(data.getvalue())
+
+
+def _dumps_cleanly(obj, keep):
+    try:
+        _GamePickler(io.BytesIO(), keep).dump(obj)
+        return True
+    except Exception:
+        return False
+
+
+class _GameUnpickler(pickle.Unpickler):
+    def __init__(self, file, keep):
+        super().__init__(file)
+        self._keep = keep
+
+    def persistent_load(self, pid):
+        import zelapi
+
+        kind, key = pid
+        if kind == "dot_type":
+            return zelapi.dot_type(*key)
+        if kind == "part_type":
+            if key not in game.part_types:
+                raise pickle.UnpicklingError(f"the saved game uses particle type {key!r}, which "
+                                             "this game has not put in zel6.game.part_types")
+            return game.part_types[key]
+        items = {"sprite": game.sprites, "background": game.backgrounds,
+                 "object": game.objects, "keep": self._keep}[kind]
+        if not 0 <= key < len(items):
+            where = "load_game()'s keep" if kind == "keep" else f"zel6.game.{kind}s"
+            raise pickle.UnpicklingError(
+                f"the saved game refers to {kind} {key} of {where}, which has {len(items)}: "
+                "make the game's resources before load_game()")
+        return items[key]
+
+
+def load_game(file, keep=()):
+    """Loads a game saved by `save_game` into this one, whose resources, object definitions
+    and particle types must be made first (as the game's start-up makes them): its rooms
+    replace `game.rooms`, `zelapi.room` and `zelapi.instances` are the saved ones, each
+    object definition lists its saved instances, and run-time images are put back. `keep`
+    gives this game's counterparts of the objects saved with `keep`. Returns the saved
+    `state`."""
+    import zelapi
+
+    if isinstance(file, (str, os.PathLike)):
+        with open(file, "rb") as f:
+            saved = _GameUnpickler(f, keep).load()
+    else:
+        saved = _GameUnpickler(file, keep).load()
+    for n, frames in saved["sprite_frames"].items():
+        game.sprites[n].subimages = frames
+        if frames:
+            game.sprites[n].w, game.sprites[n].h = frames[0].get_size()
+    for n, surf in saved["background_images"].items():
+        game.backgrounds[n].surf = surf
+        if surf is not None:
+            game.backgrounds[n].w, game.backgrounds[n].h = surf.get_size()
+    game.rooms[:] = saved["rooms"]
+    zelapi.room = saved["room"]
+    zelapi.instances.clear()
+    zelapi.instances.update(saved["instances"])
+    zelapi.ObjectInstance.next_id = saved["next_id"]
+    for obj in game.objects:
+        obj.instances = []
+    for inst in zelapi.instances.values():
+        if inst.object_index is not None:
+            inst.object_index.instances.append(inst)
+    random.setstate(saved["random"])
+    zelapi.quorvel._random_state(saved["particle_random"])
+    return saved["state"]

@@ -1,6 +1,8 @@
 """Game runtime stand-in, module ``zelapi``: the scripting namespace.
 
-Draw code runs with this module's dictionary as its globals; quorvel reads ``self``,
+Draw code runs with this module's dictionary as its globals, where ``quorvel`` is the module
+itself (imported at the end of this one, so that quorvel finds this module registered when it
+is imported first from here); quorvel reads ``self``,
 ``fps``, ``game``, ``room``, ``py_self_stack``, ``py_draw_props``, ``py_ParticleSystem``,
 ``draw_sprite_ext``, ``__color_to_int`` and ``pygame`` here.
 """
@@ -96,12 +98,20 @@ class ObjectInstance:
                             self.image_blend, self.image_alpha)
 
     def __getstate__(self):
-        """Saved without a resolved draw handler that is compiled code (code does not pickle):
-        the loaded instance resolves it again when first drawn, running it at once."""
+        """Saved without compiled code (code does not pickle): a resolved draw handler that is
+        code is resolved again when the loaded instance is first drawn, and draw code text
+        compiled by Room_Compile is compiled again on loading."""
         state = dict(self.__dict__)
         if not isinstance(state.get("py_Draw", 0), int):
             del state["py_Draw"]
+        if isinstance(state.get("draw_code"), str):
+            state.pop("draw_code_c", None)
         return state
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
+        if isinstance(state.get("draw_code"), str):
+            self.draw_code_c = compile(self.draw_code, f"<draw {type(self).__name__}>", "exec")
 
 
 class ObjectInstanceZero(ObjectInstance):
@@ -138,25 +148,24 @@ class py_ParticleSystem:
         self.counter = quorvel.Beancounter()
         self.emitters = []
         self.py_automatic_draw = True
-        self._dot_types = {}
 
     def dot_type(self, speed=2.0, ttl=30, colour=0xFFFFFF):
         """A glowing dot flying off in any direction and fading out, drawn additively."""
+        return dot_type(speed, ttl, colour)
+
+    def __getstate__(self):
+        """Saved with its particles, which a loaded system counts again."""
+        state = dict(self.__dict__)
+        del state["counter"]
+        return state
+
+    def __setstate__(self, state):
         import quorvel
 
-        key = (speed, ttl, colour)
-        t = self._dot_types.get(key)
-        if t is None:
-            t = quorvel.part_type_create()
-            quorvel.part_type_shape(t, _dot_shape())
-            quorvel.part_type_blend(t, 1)
-            quorvel.part_type_speed(t, speed * 0.5, speed, 0, 0)
-            quorvel.part_type_direction(t, 0, 360, 0, 0)
-            quorvel.part_type_life(t, max(1, ttl // 2), ttl + 1)
-            quorvel.part_type_color3(t, 0xFFFFFF, colour, colour)
-            quorvel.part_type_alpha3(t, 1.0, 0.8, 0.0)
-            self._dot_types[key] = t
-        return t
+        self.__dict__.update(state)
+        self.counter = quorvel.Beancounter()
+        for particle in self.particles:
+            quorvel.CParticle_attach_beancounter(particle, self.counter)
 
     def burst(self, x, y, count, speed=2.0, ttl=30, colour=0xFFFFFF, part_type=None):
         """`count` new particles at (x, y): of `part_type`, or glowing dots."""
@@ -210,6 +219,29 @@ class py_ParticleSystem:
 
         self._emit()
         return quorvel.particles_step(self.particles)
+
+
+dot_types = {}  # (speed, ttl, colour) -> the particle type dot_type made for them
+
+
+def dot_type(speed=2.0, ttl=30, colour=0xFFFFFF):
+    """The particle type of a glowing dot flying off in any direction and fading out, drawn
+    additively; made once per (speed, ttl, colour), which a saved game refers to it by."""
+    import quorvel
+
+    key = (speed, ttl, colour)
+    t = dot_types.get(key)
+    if t is None:
+        t = quorvel.part_type_create()
+        quorvel.part_type_shape(t, _dot_shape())
+        quorvel.part_type_blend(t, 1)
+        quorvel.part_type_speed(t, speed * 0.5, speed, 0, 0)
+        quorvel.part_type_direction(t, 0, 360, 0, 0)
+        quorvel.part_type_life(t, max(1, ttl // 2), ttl + 1)
+        quorvel.part_type_color3(t, 0xFFFFFF, colour, colour)
+        quorvel.part_type_alpha3(t, 1.0, 0.8, 0.0)
+        dot_types[key] = t
+    return t
 
 
 def _dot_shape(size=5):
@@ -383,3 +415,6 @@ def boot(screen):
     quorvel.set_SDL_screen(screen)
     quorvel.RegisterInstancesDict(instances, ObjectInstance, ObjectInstanceZero, py_ParticleSystem)
     return quorvel
+
+
+import quorvel  # noqa: E402  (for draw code; last, once this module's names exist)

@@ -17,15 +17,35 @@ def draw_sprite_ext(
     sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,
     angle: float, colour: Any, alpha: float, /
 ) -> None:
-    """Draw a sprite."""
+    """Draw a sprite.
+
+    colour: a colour value (0xBBGGRR, its low 24 bits) or an (r, g, b) sequence, multiplying
+    the frame's colours. alpha: an opacity 0.0 to 1.0, rounded to a byte.
+    """
 def Room_Draw(room: Any, surface: pygame.Surface, /) -> None:
     """Draw the current room."""
 def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
-    """Draw a rectangle."""
+    """Draw a rectangle.
+
+    Room coordinates, through the current view of zelapi.room. The colour and alpha are
+    zelapi.py_draw_props.color (at opacity 1.0 whatever pygame's fill takes, otherwise made a
+    pixel value of the display) and .alpha, an opacity 0.0 to 1.0 (below 1.0 blended with
+    the byte alpha trunc(255 * alpha)).
+    """
 def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
+def _random_state(state: int | None = None, /) -> int:
+    """The 48-bit state of the particles' random numbers, as an int; given one, set it
+    instead (and still return the state it replaced). Saved games keep it."""
+def _particle_state(particle: _Particle, /) -> tuple[Any, ...]:
+    """The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel,
+    yvel, size, ttl, startcolor, halfcolor, endcolor, lifespan, angle). Saved games keep
+    particles through it."""
+def _particle_restore(state: tuple[Any, ...], /) -> _Particle:
+    """A new particle with the fields of a tuple that _particle_state gave, counted by no
+    counter."""
 
 class ZelVar:
     """Zel-compatible magical variable: a scalar (its first cell, v[0]) that is also a one- or
@@ -294,39 +314,68 @@ class Beancounter:
 def fill_translucent(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int, color: int, alpha: int, /
 ) -> None:
-    """Draw a rectangle, possibly with alpha blending."""
+    """Draw a rectangle, possibly with alpha blending.
+
+    color: a pixel value of `surface` (surface.map_rgb(...)). alpha: a byte alpha 0 to 255
+    (low byte only; 255 is opaque), not an opacity.
+    """
 def fast_draw_gradient_v(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int, col_t: int, col_b: int, alpha: int, /
 ) -> None:
-    """Draw a vertical gradient, with alpha blending."""
+    """Draw a vertical gradient, with alpha blending.
+
+    col_t, col_b: colour values (0xBBGGRR). alpha: a byte alpha 0 to 255, not an opacity.
+    """
 def fast_draw_gradients_vc(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float, /
 ) -> None:
-    """Draw a vertical translucent gradient, then fill translucently."""
+    """Draw a vertical translucent gradient, then fill translucently.
+
+    col_t1, col_b1: colour values (0xBBGGRR); col_2: a pixel value of `surface`.
+    alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    """
 def fast_draw_gradients_vv(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_t2: int, col_b2: int, alpha2: float, /
 ) -> None:
-    """Draw two vertical translucent gradients."""
+    """Draw two vertical translucent gradients.
+
+    col_t1, col_b1, col_t2, col_b2: colour values (0xBBGGRR).
+    alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    """
 def fast_draw_gradients_vcv(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
     col_t3: int, col_b3: int, alpha3: float, /
 ) -> None:
-    """Draw a vertical gradient, a constant, and another vgrad, each alphablent."""
+    """Draw a vertical gradient, a constant, and another vgrad, each alphablent.
+
+    col_t1, col_b1, col_t3, col_b3: colour values (0xBBGGRR); col_2: a pixel value of
+    `surface`. alpha1, alpha2, alpha3: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    """
 def fast_draw_gradients_vcvvc(
     surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
     col_t3: int, col_b3: int, alpha3: float, col_t4: int, col_b4: int, alpha4: float,
     col_5: int, alpha5: float, /
 ) -> None:
-    """More complex gradients."""
+    """More complex gradients.
+
+    col_t1, col_b1, col_t3, col_b3, col_t4, col_b4: colour values (0xBBGGRR); col_2, col_5:
+    pixel values of `surface`. alpha1 to alpha5: opacities 0.0 to 1.0 (clamped), not byte
+    alphas.
+    """
 def fast_draw_rectangle_color(
     x1: int, y1: int, x2: int, y2: int, col_tl: int, col_tr: int, col_br: int, col_bl: int,
     alpha: float, outline: int, /
 ) -> None:
-    """C core for draw_rectangle_color."""
+    """C core for draw_rectangle_color.
+
+    On the display. col_tl, col_tr, col_br, col_bl: colour values (0xBBGGRR), or, all four
+    equal, one pixel value of the display. alpha: an opacity 0.0 to 1.0 (used as the byte
+    trunc(255 * alpha); 1.0 sets the pixels), not a byte alpha.
+    """
 def _simd_level() -> str:
     """The active SIMD level of the pixel kernels: 'scalar', 'sse2' or 'avx2'."""
 _testhooks_api: Any
@@ -344,10 +393,11 @@ def sprite_scalecache_add(
     spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any,
     colori: int, alpha: int, flatten: int, /
 ) -> pygame.Surface:
-    """Build a transformed subimage of a sprite and store it in the sprite's scalecache.
+    """Build a transformed frame of a sprite into its scale cache.
 
-    coloro, the colour as the script gave it, is accepted and not read: colori (a pixel value
-    of the display) is the colour applied."""
+    colori: a pixel value of the display multiplying the colours (COLOR_WHITE leaves them);
+    coloro is not read. alpha: a byte alpha 0 to 255 (255 opaque), not an opacity.
+    """
 
 @type_check_only
 class _ParticleType:
@@ -376,11 +426,21 @@ def part_type_gravity(handle: _ParticleType | ZelVar, amount: float, direction: 
 def part_type_scale(handle: _ParticleType | ZelVar, xscale: float, yscale: float, /) -> None:
     """Set the x and y scale factors for the particle type."""
 def part_type_alpha2(handle: _ParticleType | ZelVar, start: float, end: float, /) -> None:
-    """Set start and end alphas, linear interpolation."""
+    """Set start and end alphas, linear interpolation.
+
+    start, end: opacities 0.0 to 1.0 (as the byte trunc(255 * alpha)), not byte alphas.
+    """
 def part_type_alpha3(handle: _ParticleType | ZelVar, start: float, half: float, end: float, /) -> None:
-    """Set start/half/end alphas."""
+    """Set start/half/end alphas.
+
+    start, half, end: opacities 0.0 to 1.0 (as the byte trunc(255 * alpha)), not byte alphas.
+    """
 def part_type_color3(handle: _ParticleType | ZelVar, start: int, half: int, end: int, /) -> None:
-    """Lowlevel color3 implementation.  Expects ints."""
+    """Lowlevel color3 implementation.  Expects ints.
+
+    start, half, end: colour values (0xBBGGRR), subtracted from the shape: each channel
+    loses 255 minus the colour's channel.
+    """
 def part_type_blend(handle: _ParticleType | ZelVar, mode: float, /) -> None:
     """Set particle blend mode flag."""
 def part_type_shape(handle: _ParticleType | ZelVar, surface: pygame.Surface, /) -> None:
@@ -396,7 +456,10 @@ def CParticle_new(handle: _ParticleType | ZelVar, x: float, y: float, /) -> _Par
 def CParticle_new_size_color(
     handle: _ParticleType | ZelVar, x: float, y: float, size: float, color: int, /
 ) -> _Particle:
-    """Create a new particle of a given size and color."""
+    """Create a new particle of a given size and color.
+
+    color: a colour value (0xBBGGRR), for the particle's whole life.
+    """
 def CParticle_step(particle: _Particle, /) -> int:
     """Per-particle step function."""
 def CParticle_dec_ttl(particle: _Particle, /) -> int:

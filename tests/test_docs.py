@@ -34,3 +34,35 @@ def test_guide_covers_every_public_name():
     missing = [name for name in dir(quorvel) if not name.startswith("_")
                and not re.search(rf"`{re.escape(name)}[`(.]", guide)]
     assert not missing, f"docs/guide.md does not describe {missing}"
+
+
+FORMS = ("colour value", "pixel value", "byte alpha", "opacit")
+
+
+def stub_docstrings():
+    import ast
+
+    with open(os.path.join(ROOT, "quorvel", "__init__.pyi")) as f:
+        tree = ast.parse(f.read())
+    return {node.name: ast.get_docstring(node) or "" for node in tree.body if isinstance(node, ast.FunctionDef)}
+
+
+def test_the_stub_says_each_functions_colour_forms_and_alpha_units_as_the_guide_does():
+    """An IDE shows the stub: each function of the guide's colour table names there the same
+    colour forms and alpha units as its row."""
+    with open(os.path.join(ROOT, "docs", "guide.md")) as f:
+        guide = f.read()
+    table = guide[guide.index("| Function | Colour arguments"):]
+    table = table[:table.index("\n\n")]
+    docs = stub_docstrings()
+    rows = re.findall(r"^\| `(\w+)\((.*)$", table, re.M)
+    assert rows
+    differing = {}
+    for name, rest in rows:
+        wanted = {form for form in FORMS if form in rest}
+        if name.startswith("fast_draw_gradients_"):
+            wanted.discard("byte alpha")  # the row contrasts its opacities with byte alphas
+        missing = {form for form in wanted if form not in docs.get(name, "")}
+        if missing:
+            differing[name] = missing
+    assert not differing

@@ -318,7 +318,8 @@ try:
 except pygame.error as e:
     print("pygame.error", e)
 """)
-    assert lines == ["pygame.error display Surface quit"]
+    assert lines == ["pygame.error display Surface quit: the display was closed; call set_SDL_screen() "
+                     "again with the display in use"]
 
 
 def test_a_copy_that_returns_an_8_bit_surface():

@@ -29,10 +29,12 @@ def test_color_white_follows_the_display():
     assert result.stdout.split() == ["0xffffff00", "0xffffff", "None"]
 
 
-def test_host_modules_are_created_when_missing():
+def test_host_modules_missing_at_import_are_not_registered_for_the_runtime():
+    """Stand-ins for missing host modules stay quorvel's own: an empty zelapi left in
+    sys.modules would be what `import zelapi` finds afterwards."""
     result = run_python("import sys, quorvel; print('zel6' in sys.modules, 'zelapi' in sys.modules)")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["True", "True"]
+    assert result.stdout.split() == ["False", "False"]
 
 
 def test_docstrings_of_the_frame_functions():

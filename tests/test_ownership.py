@@ -155,12 +155,19 @@ def call():
 }
 
 
+def assert_display_quit(lines):
+    """One line: pygame's error with its own words, in the context the module adds."""
+    assert len(lines) == 1 and lines[0].startswith("pygame.error "), lines
+    assert "display Surface quit" in lines[0], lines
+
 @pytest.mark.parametrize("action", ACTIONS)
 @pytest.mark.parametrize("entry", MIDDLE_OF_A_CALL)
 def test_a_display_replaced_or_quit_in_the_middle_of_a_call(entry, action):
     lines = survive(ROOM + ACTIONS[action] + MIDDLE_OF_A_CALL[entry] + OUTCOME)
-    expected = "drawn (80, 40) True" if action == "mode" else "pygame.error display Surface quit"
-    assert lines == [expected]
+    if action == "mode":
+        assert lines == ["drawn (80, 40) True"]
+    else:
+        assert_display_quit(lines)
 
 
 def test_a_frame_recreated_by_the_view_lookup_is_drawn_at_its_new_size():
@@ -269,4 +276,4 @@ try:
 except pygame.error as e:
     print("pygame.error", e)
 """)
-    assert lines == ["pygame.error display Surface quit"]
+    assert_display_quit(lines)

@@ -545,6 +545,7 @@ def test_a_game_restored_in_a_fresh_process(tmp_path, game):
     picture = pygame.Surface((10, 12))
     picture.fill((200, 30, 40))
     pygame.image.save(picture, str(tmp_path / "hero_0.png"))
+    pygame.image.save(pygame.Surface((6, 4)), str(tmp_path / "hero_1.png"))
     backdrop = pygame.Surface((20, 8))
     backdrop.fill((10, 90, 250))
     pygame.image.save(backdrop, str(tmp_path / "sky_0.png"))
@@ -573,7 +574,7 @@ def test_a_game_restored_in_a_fresh_process(tmp_path, game):
                             ("SpriteData_load_images", "coin", "coin", 0),
                             ("BackgroundData_load_images", "sky")])
     assert lines[1] == "[0, 1] 0 True True True"
-    assert lines[2] == "[(10, 12), (32, 32)] (200, 30, 40) 5 10"  # frame 0 from the PNG, frame 1 generated
+    assert lines[2] == "[(10, 12), (6, 4)] (200, 30, 40) 5 10"  # both frames from their PNGs
     assert lines[3] == "(20, 8) (10, 90, 250) 0"
     assert lines[4] == "[(0, 1000, 0), (16, 1001, 1), (32, 1002, 0)]"
     assert lines[5] == str([[0.0] * 8, [0.1, -2.5, 1e300, 3.0, -0.0, 7.25, 8.0, 9.5]])
@@ -598,6 +599,13 @@ def test_repeated_record_operations_hold_no_extra_references(game, host, namespa
         for _ in range(200):
             operation()
         assert [sys.getrefcount(o) for o in (name, surface, other, sprite, background, tile, fl)] == before
+
+
+def test_host_loader_never_invents_a_frame_it_has_no_file_for(game, host, namespace, tmp_path):
+    game.folder = str(tmp_path)
+    pygame.image.save(pygame.Surface((5, 5)), str(tmp_path / "hero_0.png"))
+    with pytest.raises(FileNotFoundError, match=r"frame 1 of 'hero': no image file .*hero_1\.png"):
+        quorvel.ZelSprite().__setstate__((0,) * 15 + ("hero", 2))
 
 
 @pytest.mark.parametrize("name", ["../escape", "sub/dir"])

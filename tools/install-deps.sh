@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quorvel needs to build, test and run; quiet when all are there.
-# `--plots` adds what the figures need (matplotlib), which the tests and the demo do not.
+# `--plots` adds what the figures need (matplotlib), which the tests and the demo do not;
+# `--test` adds the X server and key sender that the test of `make play` drives a window with.
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,10 @@ packages=(
     python3-dev python3-pytest python3-numpy python3-pygame python3-mesonpy python3-venv python3-pip
     libsdl2-dev libsdl2-gfx-dev libgtest-dev
 )
-if [ "${1:-}" = "--plots" ]; then
-    packages+=(python3-matplotlib)
-fi
+case "${1:-}" in
+    --plots) packages+=(python3-matplotlib) ;;
+    --test) packages+=(xvfb xdotool) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -111,6 +111,19 @@ PyMethodDef QuorvelDefs[] = {
      "particles_step(particles, /)\n--\n\n"
      "Step every particle of the list in order; remove the dead ones from the list in place, "
      "keeping the order. Return the number alive."},
+    {"_random_state", part::random_state, METH_VARARGS,
+     "_random_state(state=None, /)\n--\n\n"
+     "The 48-bit state of the particles' random numbers, as an int; given one, set it "
+     "instead (and still return the state it replaced). Saved games keep it."},
+    {"_particle_state", part::particle_state, METH_O,
+     "_particle_state(particle, /)\n--\n\n"
+     "The particle's fields but its counter, as a tuple: (type, x, y, direction, speed, xvel, "
+     "yvel, size, ttl, startcolor, halfcolor, endcolor, lifespan, angle). Saved games keep "
+     "particles through it."},
+    {"_particle_restore", part::particle_restore, METH_O,
+     "_particle_restore(state, /)\n--\n\n"
+     "A new particle with the fields of a tuple that _particle_state gave, counted by no "
+     "counter."},
     {"particles_burst", part::particles_burst, METH_VARARGS,
      "particles_burst(handle, x, y, n, particles, counter=None, /)\n--\n\n"
      "Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; "
@@ -272,19 +285,6 @@ void write_stderr(const char *text) {
     PySys_WriteStderr("%s", text);
 }
 
-bool take_host_modules() {
-    zel6 = PyImport_AddModule("zel6");
-    if (zel6 == nullptr)
-        return false;
-    Py_INCREF(zel6);
-    zelapi = PyImport_AddModule("zelapi");
-    if (zelapi == nullptr)
-        return false;
-    Py_INCREF(zelapi);
-    zelapi__dict__ = PyObject_GetAttrString(zelapi, "__dict__");
-    return zelapi__dict__ != nullptr;
-}
-
 } // namespace
 
 PyMODINIT_FUNC PyInit_quorvel() {
@@ -312,7 +312,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
         Py_INCREF(g_cobject_type_pointer);
     }
     srand48(long(word ^ uint32_t(getpid()) ^ (uint32_t(getppid()) << 16)));
-    if (!take_host_modules())
+    if (guard_int([] { return take_host_modules(true), 0; }) < 0)
         return nullptr;
     return module.release();
 }

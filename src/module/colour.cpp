@@ -14,7 +14,7 @@ int32_t color_as_int(PyObject *o) {
         throw_error();
     if (size < 3)
         return COLOR_WHITE;
-    const SDL_PixelFormat *f = screen()->format;
+    const SDL_PixelFormat *f = screen("Room_Draw")->format;
     const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
     uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {

@@ -89,6 +89,7 @@ PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
         PyObject *instances = nullptr, *base_type = nullptr, *zero_type = nullptr,
                  *particlesystem_type = nullptr;
         parse_args(args, sig, instances, base_type, zero_type, particlesystem_type);
+        take_host_modules(false); // the runtime's own, in place of stand-ins made at import
         replace_ref(g_registry.instances_dict, instances);
         replace_ref(g_registry.objectinstancebase_type, base_type);
         replace_ref(g_registry.objectinstancezero_type, zero_type);

@@ -96,8 +96,17 @@ SDL_Surface *surface_of(PyObject *o, const char *what) {
     QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be %s, not %.200s", what,
                surface_type_name(), type_name(o));
     SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;
-    QV_REQUIRE(s != nullptr, g_pygame_error, "display Surface quit");
+    QV_REQUIRE(s != nullptr, g_pygame_error, "%s: display Surface quit", what);
     return s;
+}
+
+SDL_Surface *display_surface_of(PyObject *o, const char *function) {
+    if (is_surface(o) && reinterpret_cast<pgSurfaceObject *>(o)->surf == nullptr)
+        raise(g_pygame_error,
+              "%s%sdisplay Surface quit: the display was closed; call set_SDL_screen() again "
+              "with the display in use",
+              function ? function : "", function ? "(): " : "");
+    return surface_of(o, "display surface");
 }
 
 void require_32bit(const SDL_Surface *s, const char *what) {

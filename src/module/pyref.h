@@ -176,6 +176,37 @@ int guard_int(F &&body) noexcept {
     }
 }
 
+// Puts `where` (printf-style, as PyUnicode_FromFormat) before the message of the pending
+// exception, which keeps its type and its text ("where: text") and is chained as the new
+// one's context. Says where a lower layer's error happened, and what to do about it.
+inline void add_context(const char *where, ...) {
+    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    va_list args;
+    va_start(args, where);
+    PyObject *prefix = PyUnicode_FromFormatV(where, args);
+    va_end(args);
+    PyObject *text = prefix && value ? PyObject_Str(value) : nullptr;
+    if (text == nullptr) { // the original error stands
+        Py_XDECREF(prefix);
+        PyErr_Restore(type, value, tb);
+        return;
+    }
+    PyErr_Format(type, "%U: %U", prefix, text);
+    Py_DECREF(prefix);
+    Py_DECREF(text);
+    PyObject *ntype = nullptr, *nvalue = nullptr, *ntb = nullptr;
+    PyErr_Fetch(&ntype, &nvalue, &ntb);
+    PyErr_NormalizeException(&ntype, &nvalue, &ntb);
+    if (tb != nullptr)
+        PyException_SetTraceback(value, tb);
+    PyException_SetContext(nvalue, value); // steals value
+    Py_DECREF(type);
+    Py_XDECREF(tb);
+    PyErr_Restore(ntype, nvalue, ntb);
+}
+
 // The type name of an object, for messages of the form "... must be X, not %.200s".
 inline const char *type_name(PyObject *o) {
     return Py_TYPE(o)->tp_name;

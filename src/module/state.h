@@ -27,11 +27,18 @@ extern PyObject *zel6, *zelapi, *zelapi__dict__;
 
 namespace qv {
 
-// The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
-// display has been closed (the Surface object no longer holds an SDL surface).
-SDL_Surface *screen();
+// Takes zel6 and zelapi as sys.modules holds them. At import (`importing`), a module not yet
+// registered is stood in for by an empty module that is not entered in sys.modules, so that
+// the runtime imported afterwards is its real module; RegisterInstancesDict takes the
+// registered modules again (importing one that is missing), replacing such a stand-in.
+void take_host_modules(bool importing);
 
-// The display pinned for `use` (see Pinned), with the errors of screen().
-Pinned pin_display(PinFor use);
+// The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
+// display has been closed (the Surface object no longer holds an SDL surface), naming
+// `function` (the caller) when given and saying to register the display again.
+SDL_Surface *screen(const char *function = nullptr);
+
+// The display pinned for `use` (see Pinned), with the errors of screen(function).
+Pinned pin_display(PinFor use, const char *function = nullptr);
 
 } // namespace qv

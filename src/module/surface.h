@@ -24,6 +24,10 @@ bool is_surface(PyObject *o);
 // SDL surface is gone (display closed).
 SDL_Surface *surface_of(PyObject *o, const char *what);
 
+// surface_of for the registered display: its pygame.error names `function` (when given) and
+// the remedy, registering the new display with set_SDL_screen().
+SDL_Surface *display_surface_of(PyObject *o, const char *function);
+
 // Like surface_of, and ValueError unless the pixels are 4 bytes wide.
 SDL_Surface *surface32_of(PyObject *o, const char *what);
 

@@ -86,7 +86,7 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
     take_snapshot(list, sig.function, snap);
     std::optional<ParticleTarget> target;
     if (draw)
-        target.emplace();
+        target.emplace(sig.function);
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
@@ -96,7 +96,7 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         snap.keep.push_back(ttl > 0);
         if (draw && ttl > 0 && render(p, dx, dy, target->context())) {
             target.reset(); // a message ran Python code: pinned again
-            target.emplace();
+            target.emplace(sig.function);
         }
     }
     target.reset(); // dropping the dead may run Python code

@@ -34,4 +34,10 @@ PyObject *part_type_sprite(PyObject *self, PyObject *args);
 // The seed of drand48, for replays.
 PyObject *random_seed(PyObject *self, PyObject *args);
 
+// Saved games (underscore names, not part of the typed interface): the state of drand48, read and
+// set; a particle as a tuple of its fields, and made again from one.
+PyObject *random_state(PyObject *self, PyObject *args);
+PyObject *particle_state(PyObject *self, PyObject *particle);
+PyObject *particle_restore(PyObject *self, PyObject *state);
+
 } // namespace qv::part

@@ -12,8 +12,9 @@ namespace qv::part {
 
 class ParticleTarget {
   public:
-    ParticleTarget()
-        : display_(pin_display(PinFor::sdl)), type_(surface_type()),
+    // `function` names the caller in the error of a closed display.
+    explicit ParticleTarget(const char *function)
+        : display_(pin_display(PinFor::sdl, function)), type_(surface_type()),
           context_(display_.sdl(), reinterpret_cast<PyTypeObject *>(type_.get())) {}
     DrawContext &context() { return context_; }
 

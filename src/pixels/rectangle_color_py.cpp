@@ -153,7 +153,7 @@ PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
             std::swap(r.x1, r.x2);
         if (r.y2 < r.y1)
             std::swap(r.y1, r.y2);
-        draw(pin_pixel_display(), r, trunc_int(alpha * 255.0f), outline);
+        draw(pin_pixel_display("fast_draw_rectangle_color"), r, trunc_int(alpha * 255.0f), outline);
         return Owned::none();
     });
 }

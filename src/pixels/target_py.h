@@ -22,9 +22,10 @@ SDL_Surface *pixel_surface(PyObject *o, const char *what);
 // `o` pinned for the pixel kernels: checked as pixel_checked checks, and locked.
 Pinned pin_pixels(PyObject *o, const char *what);
 
-// The display pinned alike (RuntimeError before set_SDL_screen).
-inline Pinned pin_pixel_display() {
-    Pinned display = pin_display(PinFor::pixels);
+// The display pinned alike (RuntimeError before set_SDL_screen); `function` names the caller
+// in the error of a closed display.
+inline Pinned pin_pixel_display(const char *function = nullptr) {
+    Pinned display = pin_display(PinFor::pixels, function);
     pixel_checked(display.sdl(), "display surface");
     return display;
 }

@@ -52,19 +52,26 @@ PyObject *zelroom_view_field(PyObject *room, PyObject *name) {
 
 } // namespace
 
+Owned view_list(PyObject *room, PyObject *name) {
+    Owned list = attr(room, name);
+    QV_REQUIRE(list.get() != Py_None, PyExc_TypeError,
+               "room.%U is None, not a list of eight values: a room is set up by zel6.init_room "
+               "before it is drawn",
+               name);
+    return list;
+}
+
 double view_value(PyObject *room, PyObject *name, int v) {
     if (is_zelroom(room)) {
         PyObject *list = zelroom_view_field(room, name);
         if (list != nullptr && is_floatlist8(list))
             return list_value(list, v);
     }
-    Owned list = attr(room, name);
-    return list_value(list.get(), v);
+    return list_value(view_list(room, name).get(), v);
 }
 
 void set_view_value(PyObject *room, PyObject *name, int v, double value) {
-    Owned list = attr(room, name);
-    set_list_value(list.get(), v, value);
+    set_list_value(view_list(room, name).get(), v, value);
 }
 
 int view_index(PyObject *room) {

@@ -12,6 +12,9 @@ namespace qv {
 
 // float(seq[v]) of a per-view list: Floatlist8 in place, else any sequence of numbers.
 double list_value(PyObject *list, int v);
+// The per-view list `name` of `room` (TypeError naming the field and zel6.init_room while it
+// is None: the room has not been set up).
+Owned view_list(PyObject *room, PyObject *name);
 // seq[v] = value, as a float.
 void set_list_value(PyObject *list, int v, double value);
 // The per-view value `name`[v] of `room`.

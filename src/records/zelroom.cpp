@@ -227,6 +227,17 @@ PyObject *ZelRoom_reduce(PyObject *self, PyObject *) {
     });
 }
 
+// Assignment through the member table; a value the field refuses names the field
+// ("ZelRoom.room_width: 'str' object cannot be interpreted as an integer").
+int ZelRoom_setattro(PyObject *self, PyObject *name, PyObject *value) {
+    if (PyObject_GenericSetAttr(self, name, value) == 0)
+        return 0;
+    if ((PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_OverflowError)) &&
+        PyUnicode_Check(name))
+        add_context("%s.%U", kKind, name);
+    return -1;
+}
+
 // Assigns each (name, value) pair of the state in order. The whole state is checked to be a
 // tuple or list of (text, value) pairs before any field changes; a pair that then fails to
 // assign (an unknown name, a value of the wrong kind) does not stop the others, and the first
@@ -374,6 +385,7 @@ PyTypeObject ZelRoom_Type = {
     .tp_dealloc = ZelRoom_dealloc,
     .tp_as_number = &ZelRoom_as_number,
     .tp_str = ZelRoom_str,
+    .tp_setattro = ZelRoom_setattro,
     .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC,
     .tp_doc = "ZelRoom()\n--\n\nZel-compatible backgrounds.",
     .tp_traverse = ZelRoom_traverse,

@@ -138,7 +138,7 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         const int ix1 = trunc_coord(x1), iy1 = trunc_coord(y1);
         const int ix2 = trunc_coord(x2), iy2 = trunc_coord(y2);
         // Pin, then the pixels.
-        const Pinned display = px::pin_pixel_display();
+        const Pinned display = px::pin_pixel_display("draw_rectangle");
         if (outlined)
             blend_outline(display, ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
         else

@@ -10,6 +10,7 @@
 #include "module/surface.h"
 #include "records/background.h"
 #include "records/floatlist8.h"
+#include "records/roomfields.h"
 #include "records/tile.h"
 #include "module/names.h"
 #include "rooms/clipped_blit.h"
@@ -45,7 +46,7 @@ void count_frame() {
 }
 
 void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
-    Owned visible = attr(room, names().view_visible);
+    Owned visible = view_list(room, names().view_visible);
     Frame frame;
     for (int v = 0; v < 8; ++v) {
         int shown;
@@ -135,6 +136,7 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
         Owned draw = Owned::steal(PyObject_GetAttr(o, n.Draw));
         if (!draw) {
             PySys_WriteStderr("ERror!\n");
+            add_context("Room_Draw(): room.drawn_objects[%zd]", i);
             throw_error();
         }
         if (!Owned::steal(PyObject_CallNoArgs(draw.get()))) {
@@ -180,6 +182,9 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         Owned drawing_list = Owned::steal(PySequence_Tuple(objects.get()));
         if (!drawing_list) {
             PySys_WriteStderr("Error making tuple from drawn_objects\n");
+            add_context(objects.get() == Py_None ? "Room_Draw(): room.drawn_objects is None (a "
+                                                   "room is set up by zel6.init_room)"
+                                                 : "Room_Draw(): room.drawn_objects");
             throw_error();
         }
         surface_of(surface, kTargetName);

@@ -186,7 +186,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     frame.checkpoint("An error has occurred 638\n");
     if (!unscaled) {
         frame.attempt([&] {
-            const SDL_PixelFormat *f = screen()->format;
+            const SDL_PixelFormat *f = screen("Room_Draw")->format;
             const int64_t w = trunc_i64(wport), h = trunc_i64(hport);
             QV_REQUIRE(w >= 0 && h >= 0 && w <= 65535 && h <= 65535, PyExc_ValueError,
                        "view %d port size %lld x %lld is out of range", v, (long long)w,
@@ -348,8 +348,17 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
                 ok = false;
             frame.checkpoint("Error drawing PS\n");
         } else {
-            if (!draw_instance(frame, o, draw_fn, own))
+            if (o == Py_None) { // a hole in the list, not an instance whose lookup fails
+                frame.attempt([&] {
+                    raise(PyExc_TypeError,
+                          "Room_Draw(): room.drawn_objects[%zd] must be an instance or a "
+                          "particle system, not None",
+                          i);
+                });
                 ok = false;
+            } else if (!draw_instance(frame, o, draw_fn, own)) {
+                ok = false;
+            }
             frame.checkpoint("Error drawing instance\n");
         }
         // Draw code that closed the display stops the frame with pygame's error.

@@ -82,7 +82,9 @@ Owned frames_of(PyObject *sprite, PyObject *name) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_error();
         PyErr_Clear();
-        raise(PyExc_AttributeError,
+        // A record whose field is empty is an AttributeError; any other object is of the
+        // wrong kind.
+        raise(Py_IS_TYPE(sprite, &ZelSprite_Type) ? PyExc_AttributeError : PyExc_TypeError,
               "draw_sprite_ext() argument 'sprite' must be a sprite with subimages, not %.200s",
               type_name(sprite));
     }
@@ -281,7 +283,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
         return;
     at.clockwise = int_of(angle, "angle");
     const uint32_t rgb = colour_value(args[7]);
-    const uint32_t colori = SDL_MapRGB(screen()->format, Uint8(rgb & 0xFF),
+    const uint32_t colori = SDL_MapRGB(screen("draw_sprite_ext")->format, Uint8(rgb & 0xFF),
                                        Uint8((rgb >> 8) & 0xFF), Uint8((rgb >> 16) & 0xFF));
     QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError,
                "draw_sprite_ext() argument 'alpha' must not be NaN");
@@ -304,7 +306,8 @@ void draw_sprite_ext(PyObject *const args[9]) {
                                       int32_t(colori), opacity, 0);
     }
     // Pin, after the last call that can run Python code; then the pixels.
-    blit_placed(pin_display(PinFor::sdl), pin(image.get(), "cached sprite image", PinFor::sdl), at);
+    blit_placed(pin_display(PinFor::sdl, "draw_sprite_ext"),
+                pin(image.get(), "cached sprite image", PinFor::sdl), at);
 }
 
 bool is_own_draw_sprite_ext(PyObject *fn) {

@@ -22,13 +22,16 @@ SETTERS = {
 SEED_FUNCTION = "random_seed" if hasattr(quorvel, "random_seed") else "_srand48"
 # The readers of particle records live in the test hooks module, where it is built.
 HOOK_FUNCTIONS = {"particle_fields", "part_type_fields", "part_type_cache"}
-PARTICLE_FUNCTIONS = ["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_and_render",
-                      "CParticle_attach_beancounter"] + (["particle_fields"] if HOOKS else [])
+SAVING = hasattr(quorvel, "_particle_restore")
+PARTICLE_FUNCTIONS = (["CParticle_step", "CParticle_dec_ttl", "CParticle_dec_ttl_and_render",
+                       "CParticle_attach_beancounter"] + (["particle_fields"] if HOOKS else [])
+                      + (["_particle_state"] if SAVING else []))
 TYPE_FUNCTIONS = (["CParticle_type_cache_clear", "CParticle_new", "CParticle_new_size_color",
                    "part_type_shape", "part_type_sprite"]
                   + (["part_type_fields", "part_type_cache"] if HOOKS else []))
 COVERS = (["_testhooks_api", "part_type_create", "particles_burst", "particles_step",
            "particles_step_and_render", SEED_FUNCTION] + [f"part_type_{n}" for n in SETTERS]
+          + (["_particle_restore", "_random_state"] if SAVING else [])
           + [n for n in PARTICLE_FUNCTIONS + TYPE_FUNCTIONS if n not in HOOK_FUNCTIONS])
 
 
@@ -139,6 +142,13 @@ def particle_systems(gen):
         extra = {"CParticle_dec_ttl_and_render": f", {dxdy}",
                  "CParticle_attach_beancounter": f", {gen.choice(['quorvel.Beancounter()', gen.any()])}"}.get(name, "")
         return Call(f"{callee(name)}({particle(gen)}{extra})", setup)
+    if SAVING and gen.chance(0.03):
+        return Call(f"quorvel._random_state({gen.choice(['', gen.int(), gen.any()])})", setup)
+    if SAVING and gen.chance(0.1):
+        saved = f"quorvel._particle_state({particle(gen)})"
+        state = gen.choice([saved, f"{saved}[:{gen.r.randint(0, 13)}]", f"({handle(gen)},) + {saved}[1:]",
+                            f"{saved}[:8] + ({gen.any()},) + {saved}[9:]", gen.any()])
+        return Call(f"quorvel._particle_restore({state})", setup)
     name = gen.choice(TYPE_FUNCTIONS + ["part_type_create", SEED_FUNCTION])
     extra = {"CParticle_new": f", {gen.small_float()}, {gen.small_float()}",
              "CParticle_new_size_color": f", {gen.small_float()}, {gen.small_float()}, {gen.small_float()}, "

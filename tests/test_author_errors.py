@@ -1,0 +1,109 @@
+"""Errors an author meets first: each names the function or the field, says what was
+expected, and keeps the underlying message; and the import order of quorvel and the runtime."""
+import pygame
+import pytest
+
+import quorvel
+import zel6
+import zelapi
+from conftest import run_python
+from roomkit import game, make_room  # noqa: F401  (fixture)
+
+
+def bare_room():
+    return quorvel.ZelRoom()
+
+
+def room_with(drawn, views):
+    room = make_room("zelroom")
+    room.drawn_objects = drawn
+    if views:
+        zel6.set_view(room, 0, (0, 0, 64, 64), (0, 0, 64, 64))
+    return room
+
+
+def set_width(room, value):
+    room.room_width = value
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda s: set_width(bare_room(), "wide"), TypeError,
+     r"^ZelRoom\.room_width: 'str' object cannot be interpreted as an integer$"),
+    (lambda s: bare_room().__setstate__((("name", "rm"), ("bgcolor", 1.5))), TypeError,
+     r"^ZelRoom\.bgcolor: 'float' object cannot be interpreted as an integer$"),
+    (lambda s: quorvel.Room_Draw(bare_room(), s), TypeError,
+     r"^Room_Draw\(\): room\.drawn_objects is None \(a room is set up by zel6\.init_room\): "
+     r"'NoneType' object is not iterable$"),
+    (lambda s: quorvel.Room_Draw(_views_unset(), s), TypeError,
+     r"^room\.view_visible is None, not a list of eight values: a room is set up by zel6\.init_room"),
+    (lambda s: quorvel.Room_Draw(room_with([None], False), s), AttributeError,
+     r"^Room_Draw\(\): room\.drawn_objects\[0\]: 'NoneType' object has no attribute 'Draw'$"),
+    (lambda s: quorvel.Room_Draw(room_with([None], True), s), TypeError,
+     r"^Room_Draw\(\): room\.drawn_objects\[0\] must be an instance or a particle system, not None$"),
+    (lambda s: quorvel.draw_sprite_ext(None, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0), TypeError,
+     r"^draw_sprite_ext\(\) argument 'sprite' must be a sprite with subimages, not NoneType$"),
+])
+def test_errors_name_the_function_or_field(game, screen, capsys, call, error, message):  # noqa: F811
+    with pytest.raises(error, match=message) as caught:
+        call(screen)
+    if "'NoneType' object" in message or "cannot be interpreted" in message:
+        assert type(caught.value.__context__) is error  # the underlying error, chained
+
+
+def _views_unset():
+    room = bare_room()
+    room.view_enabled = 1
+    room.drawn_objects = []
+    return room
+
+
+CLOSED = """
+import pygame, zel6, zelapi, quorvel
+pygame.display.init()
+screen = pygame.display.set_mode((64, 64), 0, 32)
+zelapi.boot(screen)
+sprite = quorvel.ZelSprite_from_surface(pygame.Surface((4, 4)), "s")
+pygame.display.quit()
+for call in (lambda: quorvel.draw_sprite_ext(sprite, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0),
+             lambda: quorvel.fast_draw_rectangle_color(0, 0, 4, 4, 1, 1, 1, 1, 1.0, 0),
+             lambda: quorvel.Room_Draw(zel6.Room(), screen)):
+    try:
+        call()
+    except pygame.error as e:
+        print(e)
+"""
+
+
+def test_a_closed_display_names_the_function_and_the_remedy():
+    result = run_python(CLOSED)
+    assert result.returncode == 0, result.stderr
+    remedy = "display Surface quit: the display was closed; call set_SDL_screen() again with the display in use"
+    assert result.stdout.splitlines() == [f"draw_sprite_ext(): {remedy}",
+                                          f"fast_draw_rectangle_color(): {remedy}",
+                                          "Room_Draw() argument 'surface': display Surface quit"]
+
+
+IMPORT_FIRST = """
+import sys, pygame
+import quorvel
+assert "zel6" not in sys.modules and "zelapi" not in sys.modules, "quorvel left a stand-in"
+import zel6, zelapi
+pygame.display.init()
+screen = pygame.display.set_mode((64, 64), 0, 32)
+zelapi.boot(screen)
+room = zel6.init_room(quorvel.ZelRoom(), eight=quorvel.Floatlist8)
+zel6.set_view(room, 0, (0, 0, 64, 64), (0, 0, 64, 64))
+zel6.game.rooms.append(room)
+zelapi.room = room
+zelapi.seen = []
+obj = zel6.ObjectDefinition("o", draw=["seen.append((quorvel.__name__, self.x))"])
+room.drawn_objects.append(zelapi.ObjectInstance(3, 4, None, 0, obj))
+quorvel.Room_Draw(room, screen)
+print(zelapi.seen, zel6.view_xscale)
+"""
+
+
+def test_quorvel_imported_before_the_runtime_leaves_it_to_import_and_then_uses_it():
+    result = run_python(IMPORT_FIRST)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split("\n")[-2] == "[('quorvel', 3.0)] 1"
