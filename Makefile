@@ -34,6 +34,7 @@ build: deps $(BUILD)/build.ninja
 
 test: build format-check
 	meson test -C $(BUILD) --print-errorlogs
+	$(PYTHON) tools/check_layers.py
 	$(RUN) tools/check_stub.py
 	$(RUN) -m pytest -q tests
 
