@@ -203,6 +203,10 @@ PyMethodDef QuorvelDefs[] = {
      "Draw a sprite."},
     {"Room_Draw", Room_Draw, METH_VARARGS,
      "Room_Draw(room, surface, /)\n--\n\nDraw the current room."},
+    {"Room_DrawBackgrounds", Room_DrawBackgrounds, METH_VARARGS,
+     "Room_DrawBackgrounds(room, surface, x, y, /)\n--\n\n"
+     "Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) "
+     "at the view scale."},
     {"draw_rectangle", draw_rectangle, METH_VARARGS,
      "draw_rectangle(x1, y1, x2, y2, outline=0.0, /)\n--\n\nDraw a rectangle."},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,

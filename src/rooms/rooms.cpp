@@ -11,6 +11,7 @@
 #include "records/background.h"
 #include "records/floatlist8.h"
 #include "records/tile.h"
+#include "records/zelroom.h"
 #include "module/names.h"
 #include "rooms/clipped_blit.h"
 #include "rooms/rooms.h"
@@ -113,18 +114,30 @@ void draw_tiles(PyObject *room, PyObject *surface) {
     }
 }
 
+// room.DrawBackgrounds(surface, 0, 0): a ZelRoom's hands its arguments to the host's
+// Room_DrawBackgrounds, which, when it is quorvel's own, is called here directly.
+void draw_backgrounds_through_room(PyObject *room, PyObject *surface, PyObject *zero) {
+    if (Py_IS_TYPE(room, &ZelRoom_Type) &&
+        is_own_room_drawbackgrounds(host(HostFn::Room_DrawBackgrounds))) {
+        draw_room_backgrounds(room, surface, 0, 0);
+        return;
+    }
+    Owned method = attr(room, names().DrawBackgrounds);
+    Owned::check(PyObject_CallFunctionObjArgs(method.get(), surface, zero, zero, nullptr));
+}
+
 void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
     const Names &n = names();
     g_view_xscale = g_view_yscale = 1.0;
     // The host's view scale follows, so that its own drawing agrees with the module's.
     set_attr(zel6, n.view_xscale, Owned::check(PyLong_FromLong(1)).get());
     set_attr(zel6, n.view_yscale, Owned::check(PyLong_FromLong(1)).get());
-    Owned method = attr(room, n.DrawBackgrounds);
     Owned zero = Owned::check(PyLong_FromLong(0));
-    if (!Owned::steal(
-            PyObject_CallFunctionObjArgs(method.get(), surface, zero.get(), zero.get(), nullptr))) {
+    try {
+        draw_backgrounds_through_room(room, surface, zero.get());
+    } catch (const PyErrorSet &) {
         PySys_WriteStderr("Drawing backgrounds failed.\n");
-        throw_error();
+        throw;
     }
     draw_tiles(room, surface);
     set_attr(room, n.view_current, zero.get());

@@ -1,6 +1,6 @@
 // Room drawing: the frame entry (rooms.cpp), one view and the instance draw dispatch
-// (view.cpp), the self stack (selfstack.cpp) and the rectangle primitive of draw code
-// (draw_rectangle.cpp).
+// (view.cpp), the backgrounds and tiles (backgrounds.cpp), the self stack (selfstack.cpp) and the
+// rectangle primitive of draw code (draw_rectangle.cpp).
 #pragma once
 
 #include "module/pyref.h"
@@ -38,10 +38,19 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o);
 // b << Bshift, unmasked.
 int32_t color_as_int(PyObject *o);
 
+// Room_DrawBackgrounds(room, surface, x, y): the room's colour, background slots and (with
+// views on) tiles as the host's Python version draws them, at the scale zel6.view_xscale,
+// zel6.view_yscale; throws with the error set.
+void draw_room_backgrounds(PyObject *room, PyObject *surface, double x, double y);
+
+// True when `fn` is quorvel's own Room_DrawBackgrounds function.
+bool is_own_room_drawbackgrounds(PyObject *fn);
+
 } // namespace qv::rooms
 
 // Module functions.
 PyObject *Room_Draw(PyObject *self, PyObject *args);
+PyObject *Room_DrawBackgrounds(PyObject *self, PyObject *args);
 PyObject *draw_rectangle(PyObject *self, PyObject *args);
 // Testing hooks: color_as_int(o), and the clock of the frame counter (seconds, or None for
 // the wall clock).

@@ -258,9 +258,14 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     PyObject *drawing = port ? port.get() : surface_py;
     if (unscaled || port) {
         frame.attempt([&] {
+            Owned fn = Owned::ref(host(HostFn::Room_DrawBackgrounds));
+            if (is_own_room_drawbackgrounds(fn.get())) {
+                draw_room_backgrounds(room, drawing, xview, yview);
+                return;
+            }
             Owned x = Owned::check(PyFloat_FromDouble(xview));
             Owned y = Owned::check(PyFloat_FromDouble(yview));
-            invoke_4(host(HostFn::Room_DrawBackgrounds), room, drawing, x.get(), y.get());
+            invoke_4(fn.get(), room, drawing, x.get(), y.get());
         });
     }
     if (port) {

@@ -108,6 +108,36 @@ def rooms(gen):
     return Call(f"HOOKS.set_frame_clock({gen.any()})", setup)
 
 
+SCALES = ["1", "2.0", "0.5", "0.37", "0.0", "-1.0", "float('nan')", "float('inf')", "1e-300"]
+VISIBLE = ["0.0", "1.0", "float('nan')"]
+TILE_INTS = ["0", "1", "-1", "5", "17", "-40", "2**31 - 1", "-2**31"]
+
+
+@family("backgrounds", covers=["Room_DrawBackgrounds"], weight=1.0,
+        when=hasattr(quorvel, "Room_DrawBackgrounds"))
+def backgrounds(gen):
+    """A room's backgrounds and tiles with far positions and scales, images of every kind."""
+    setup = [f"set_screen(guarded(32, {gen.r.randint(8, 64)}, {gen.r.randint(8, 48)}, {gen.r.randrange(1000)}))",
+             f"r = {room(gen)}"]
+    images = [gen.choice(["None", gen.surface(guarded_ok=False)]) for _ in range(gen.r.randint(0, 3))]
+    slots = [f"({gen.small_int(-2, 4)}, {gen.float()}, {gen.small_float()}, {gen.choice(SCALES)}, "
+             f"{gen.choice(SCALES)}, {gen.chance(0.5)}, {gen.chance(0.5)}, {gen.choice(VISIBLE)})"
+             for _ in range(gen.r.randint(0, 8))]
+    tiles = [f"({gen.r.randint(-1, 3)}, "
+             f"{', '.join(gen.choice(TILE_INTS) if gen.chance(0.3) else repr(gen.r.randint(-10, 40)) for _ in range(6))})"
+             for _ in range(gen.r.randint(0, 6))]
+    scale = f"({gen.choice(SCALES)}, {gen.choice(SCALES)})"
+    setup.append(f"background_room(r, [{', '.join(images)}], [{', '.join(slots)}], [{', '.join(tiles)}], "
+                 f"{gen.chance(0.5)}, {scale})")
+    if gen.chance(0.3):
+        setup.append("r.view_enabled = 1")
+    target = gen.target() if gen.chance(0.9) else gen.any()
+    x, y = (gen.float(), gen.small_float()) if gen.chance(0.5) else (gen.small_float(), gen.float())
+    if gen.chance(0.05):
+        return Call(f"quorvel.Room_DrawBackgrounds({gen.any()}, {target}, {x}, {y})", setup)
+    return Call(f"quorvel.Room_DrawBackgrounds(r, {target}, {x}, {y})", setup)
+
+
 @family("room_phases", covers=[], weight=0.5, when=hasattr(quorvel, "ZelRoom"))
 def room_phases(gen):
     phase = gen.choice(["StepAlarms", "MoveInstances", "HandleCollisions", "StepEvents",
