@@ -5,12 +5,17 @@ call raising); afterwards the process may hold no more gc-tracked objects, trace
 memory or resident memory than the tolerances, which a leak of one object (or one small
 surface) per call exceeds many times over. Collector stress builds reference cycles through
 ZelVar cells, record fields, instance lists and rooms with the collector running at every allocation, and requires
-the cycles to be collected."""
+the cycles to be collected.
+
+Both also run their cases in several random orders, so that a fault that shows only after
+other cases have run is found: the orders come from one seed, written to the terminal as the
+tests start and taken from QUORVEL_LEAK_SEED to replay them."""
 import ctypes
 import gc
 import os
 import operator
 import pickle
+import random
 import resource
 import tracemalloc
 
@@ -55,25 +60,51 @@ def run(call, calls):
             pass
 
 
-def assert_no_growth(call):
-    run(call, 500)  # caches, interned names and free lists settle
+def assert_no_growth(call, cases=1, context=""):
+    """`call` makes `cases` calls of the loops' functions; it runs CALLS of those in all."""
+    run(call, max(1, 500 // cases))  # caches, interned names and free lists settle
     gc.collect()
     release_free_memory()
     objects, memory = len(gc.get_objects()), rss()
-    run(call, CALLS - TRACED_CALLS)
+    run(call, (CALLS - TRACED_CALLS) // cases)
     tracemalloc.start()
     try:
         traced = tracemalloc.get_traced_memory()[0]
-        run(call, TRACED_CALLS)
+        run(call, TRACED_CALLS // cases)
         gc.collect()
         traced = tracemalloc.get_traced_memory()[0] - traced
     finally:
         tracemalloc.stop()
     grown = len(gc.get_objects()) - objects
-    assert grown < MAX_OBJECTS, f"{grown} more gc-tracked objects"
-    assert traced < MAX_TRACED, f"{traced} more bytes traced"
+    assert grown < MAX_OBJECTS, f"{grown} more gc-tracked objects{context}"
+    assert traced < MAX_TRACED, f"{traced} more bytes traced{context}"
     memory = rss() - memory
-    assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes"
+    assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes{context}"
+
+
+# The random orders: one seed for the run, each order drawn from it and its number.
+ORDER_SEED = int(os.environ.get("QUORVEL_LEAK_SEED", random.SystemRandom().randrange(2**32)))
+ORDERS = 3
+
+
+@pytest.fixture(scope="module")
+def order_seed(request):
+    """The seed of the random orders, written to the terminal at once (a crash loses what
+    the tests print)."""
+    plugins = request.config.pluginmanager
+    reporter, capture = plugins.get_plugin("terminalreporter"), plugins.get_plugin("capturemanager")
+    line = f"random orders of the leak and collector loops: QUORVEL_LEAK_SEED={ORDER_SEED}"
+    if reporter is not None and capture is not None:
+        with capture.global_and_fixture_disabled():
+            reporter.write_line(line)
+    print(line)
+    return ORDER_SEED
+
+
+def shuffled(items, seed, order):
+    items = list(items)
+    random.Random(f"{seed}:{order}").shuffle(items)
+    return items
 
 
 @pytest.fixture(scope="module")
@@ -220,6 +251,26 @@ def test_no_leak(world, name, quality):
     assert_no_growth(lambda: call(world))
 
 
+@pytest.mark.parametrize("order", range(ORDERS))
+def test_no_leak_in_a_random_order(world, order_seed, order):
+    """Every good and bad call, one after another in a random order, as one loop."""
+    calls = shuffled([(name, bad) for name in sorted(CASES) for bad in (False, True)], order_seed, order)
+
+    failed = set()
+
+    def one_pass():
+        for name, bad in calls:
+            try:
+                CASES[name][bad](world)
+            except Exception as e:
+                if not bad:
+                    failed.add(f"{name}: {e!r}")
+
+    context = f" (QUORVEL_LEAK_SEED={order_seed}, order {order})"
+    assert_no_growth(one_pass, len(calls), context)
+    assert not failed, f"good calls raised{context}: {sorted(failed)}"
+
+
 def test_the_loops_see_a_leak_of_one_object_per_call():
     kept = []
     with pytest.raises(AssertionError, match="gc-tracked objects"):
@@ -241,45 +292,62 @@ def test_the_loops_see_a_leak_of_one_object_per_call():
 
 # ---- collector stress ----------------------------------------------------------------------
 
-def cycles():
-    """Reference cycles through every object field a script can set."""
+def zelvar_cycles():
     v = quorvel.ZelVar(0)
     v[0] = v
     w = quorvel.ZelVar(1)
     w[2, 3] = [w]
+    return [v, w]
+
+
+def sprite_cycle():
     spr = quorvel.ZelSprite()
     spr.subimages = [spr]
     spr.scalecache = {"k": spr}
     spr.name = (spr,)
+    return [spr]
+
+
+def background_cycle():
     bg = quorvel.BackgroundData()
     bg.name = bg
     bg.scaled_data_cache = {0: bg}
+    return [bg]
+
+
+def room_cycles():
     il = quorvel.InstanceList()
     list.append(il, il)
     room = quorvel.ZelRoom()
     room.name = room
     room.instances = il
     room.drawn_objects = [room, il]
-    return [v, w, spr, bg, il, room]
+    return [il, room]
+
+
+# Reference cycles through every object field a script can set.
+CYCLES = [zelvar_cycles, sprite_cycle, background_cycle, room_cycles]
 
 
 def count(types):
     return sum(type(o) in types for o in gc.get_objects())
 
 
-@pytest.mark.parametrize("rounds", [3000])
-def test_cycles_are_collected_under_collector_stress(rounds):
+@pytest.mark.parametrize("order", range(ORDERS))
+def test_cycles_are_collected_under_collector_stress(order_seed, order, rounds=3000):
+    """Each round builds the cycles in an order of its own, drawn from the seed."""
     types = {quorvel.ZelVar, quorvel.ZelSprite, quorvel.BackgroundData, quorvel.InstanceList,
              quorvel.ZelRoom}
     gc.collect()
     before = count(types)
     threshold = gc.get_threshold()
+    rng = random.Random(f"{order_seed}:{order}")
     gc.set_threshold(1)
     try:
         for _ in range(rounds):
-            objects = cycles()
+            objects = [make() for make in rng.sample(CYCLES, len(CYCLES))]
             del objects
     finally:
         gc.set_threshold(*threshold)
     gc.collect()
-    assert count(types) - before < 10
+    assert count(types) - before < 10, f"QUORVEL_LEAK_SEED={order_seed}, order {order}"

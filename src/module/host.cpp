@@ -23,7 +23,14 @@ std::array<Binding, size_t(HostFn::count)> g_bindings = {{
 #undef QV_HOST_ENTRY
 }};
 
-Registry g_registry = {nullptr, nullptr, nullptr, nullptr};
+// The registry of RegisterInstancesDict: one reference held to each, null before it.
+struct RegistrySlots {
+    PyObject *instances_dict;
+    PyObject *objectinstancebase_type;
+    PyObject *objectinstancezero_type;
+    PyObject *particlesystem_type;
+};
+RegistrySlots g_registry = {nullptr, nullptr, nullptr, nullptr};
 
 // Resolves a dotted attribute path from a module; null (no exception) when any step is
 // missing, since a host without a name simply leaves its binding empty.
@@ -45,19 +52,21 @@ PyObject *resolve(PyObject *module, const char *path) {
 
 } // namespace
 
-PyObject *host(HostFn which) {
+Owned host(HostFn which) {
     const Binding &b = g_bindings[size_t(which)];
     QV_REQUIRE(b.value != nullptr, PyExc_RuntimeError,
                "host binding %s.%s is not bound (RegisterInstancesDict() not called, or the "
                "host has no such attribute)",
                b.module, b.path);
-    return b.value;
+    return Owned::ref(b.value);
 }
 
-const Registry &registry() {
+Registry registry() {
     QV_REQUIRE(g_registry.instances_dict != nullptr, PyExc_RuntimeError,
                "RegisterInstancesDict() has not been called");
-    return g_registry;
+    return {Owned::ref(g_registry.instances_dict), Owned::ref(g_registry.objectinstancebase_type),
+            Owned::ref(g_registry.objectinstancezero_type),
+            Owned::ref(g_registry.particlesystem_type)};
 }
 
 Owned bindings_dict() {

@@ -41,18 +41,20 @@ enum class HostFn {
         count
 };
 
-// The bound object (borrowed). RuntimeError naming it when it is not bound: before
+// The bound object, a reference of the caller's own: Python code the caller runs may rebind
+// the host and release the binding's. RuntimeError naming it when it is not bound: before
 // RegisterInstancesDict, or when the host lacked it at the last call.
-PyObject *host(HostFn which);
+Owned host(HostFn which);
 
-// The four registry objects of RegisterInstancesDict (borrowed); RuntimeError before it.
+// The four registry objects of RegisterInstancesDict, a reference to each held for the
+// caller; RuntimeError before it.
 struct Registry {
-    PyObject *instances_dict;
-    PyObject *objectinstancebase_type;
-    PyObject *objectinstancezero_type;
-    PyObject *particlesystem_type;
+    Owned instances_dict;
+    Owned objectinstancebase_type;
+    Owned objectinstancezero_type;
+    Owned particlesystem_type;
 };
-const Registry &registry();
+Registry registry();
 
 // {"zel6.Room_Compile": bound object or None, ...}, for inspection of the host wiring.
 Owned bindings_dict();

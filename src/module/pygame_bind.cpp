@@ -50,13 +50,20 @@ SDL_Surface *surface32_of(PyObject *o, const char *what) {
     return s;
 }
 
-void pygame_blit(PyObject *dst, PyObject *src, int x, int y) {
-    SDL_Surface *s = surface_of(src, "blit source");
-    surface_of(dst, "blit destination");
+Pinned pin(PyObject *o, const char *what, PinFor use) {
+    Pinned pinned(Owned::ref(o),
+                  use == PinFor::pixels ? surface32_of(o, what) : surface_of(o, what));
+    if (use == PinFor::pixels)
+        pinned.lock_.emplace(pinned.s_);
+    return pinned;
+}
+
+void pygame_blit(const Pinned &dst, const Pinned &src, int x, int y) {
+    const SDL_Surface *s = src.sdl();
     SDL_Rect area{0, 0, s->w, s->h};
     SDL_Rect at{x, y, s->w, s->h};
-    if (pgSurface_Blit(reinterpret_cast<pgSurfaceObject *>(dst),
-                       reinterpret_cast<pgSurfaceObject *>(src), &at, &area, 0) != 0) {
+    if (pgSurface_Blit(reinterpret_cast<pgSurfaceObject *>(dst.object()),
+                       reinterpret_cast<pgSurfaceObject *>(src.object()), &at, &area, 0) != 0) {
         if (!PyErr_Occurred())
             raise_sdl_error("blit failed");
         throw_error();

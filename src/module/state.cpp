@@ -22,4 +22,12 @@ SDL_Surface *screen() {
     return g_screen;
 }
 
+Pinned pin_display(PinFor use) {
+    QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
+               "no display surface: call set_SDL_screen() first");
+    Pinned display = pin(g_screen_pyobj, "display surface", use);
+    g_screen = display.sdl();
+    return display;
+}
+
 } // namespace qv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/surface.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -29,5 +30,8 @@ namespace qv {
 // The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
 // display has been closed (the Surface object no longer holds an SDL surface).
 SDL_Surface *screen();
+
+// The display pinned for `use` (see Pinned), with the errors of screen().
+Pinned pin_display(PinFor use);
 
 } // namespace qv

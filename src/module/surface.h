@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -37,11 +38,6 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 // entry). A null `s` raises pygame.error with SDL's message. On failure `s` is freed.
 Owned surface_new(SurfacePtr s);
 
-// Blits all of pygame Surface `src` onto pygame Surface `dst` at (x, y) as `dst.blit(src,
-// (x, y))` does, through pygame's own blit (which blends per-pixel alpha with its own
-// blitters, not always SDL's). Raises pygame.error when the blit fails.
-void pygame_blit(PyObject *dst, PyObject *src, int x, int y);
-
 // Raises pygame.error with SDL's last error, prefixed by `what`.
 [[noreturn]] void raise_sdl_error(const char *what);
 
@@ -55,6 +51,9 @@ class SurfaceLock {
         if (locked_)
             SDL_UnlockSurface(s_);
     }
+    SurfaceLock(SurfaceLock &&other) noexcept : s_(other.s_), locked_(other.locked_) {
+        other.locked_ = false;
+    }
     SurfaceLock(const SurfaceLock &) = delete;
     SurfaceLock &operator=(const SurfaceLock &) = delete;
 
@@ -62,5 +61,44 @@ class SurfaceLock {
     SDL_Surface *s_;
     bool locked_ = false;
 };
+
+// What a surface is pinned for: work by SDL or pygame, such as a blit or a conversion (any
+// depth, left unlocked: they lock what they need), or pixels the module writes (4-byte
+// pixels, locked).
+enum class PinFor { sdl, pixels };
+
+// A surface pinned for the pixel phase of a drawing call. Each drawing call gathers every
+// Python value first (arguments, attributes, colours, host objects: anything that can run
+// Python code, which may re-create a Surface's pixels, replace or quit the display, or rebind
+// the host), then pins its surfaces, then touches pixels with no call in between that can run
+// Python code. A Pinned holds the pygame Surface (one reference) and the SDL surface taken
+// from it when pinned, checked for its use and locked for pixels; only pin() makes one, and
+// the pixel code takes one. Where Python code must run after pinning (draw code, a frame's
+// copy(), a loader), the caller lets the Pinned go and pins again after it.
+class Pinned {
+  public:
+    SDL_Surface *sdl() const { return s_; }
+    PyObject *object() const { return obj_.get(); }
+    Pinned(Pinned &&) = default;
+    Pinned(const Pinned &) = delete;
+    Pinned &operator=(const Pinned &) = delete;
+
+  private:
+    Pinned(Owned obj, SDL_Surface *s) : obj_(std::move(obj)), s_(s) {}
+    friend Pinned pin(PyObject *o, const char *what, PinFor use);
+
+    Owned obj_;
+    SDL_Surface *s_;
+    std::optional<SurfaceLock> lock_;
+};
+
+// Pins pygame Surface `o` for `use`: TypeError and pygame.error as surface_of, ValueError
+// for pixels not 4 bytes wide when pinned for pixels.
+Pinned pin(PyObject *o, const char *what, PinFor use);
+
+// Blits all of the pinned `src` onto the pinned `dst` at (x, y) as `dst.blit(src, (x, y))`
+// does, through pygame's own blit (which blends per-pixel alpha with its own blitters, not
+// always SDL's). Raises pygame.error when the blit fails.
+void pygame_blit(const Pinned &dst, const Pinned &src, int x, int y);
 
 } // namespace qv

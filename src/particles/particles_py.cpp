@@ -96,17 +96,33 @@ Owned particle_capsule(std::unique_ptr<CParticle> p) {
     return new_capsule(std::move(p), PARTICLE_NAME, particle_destructor);
 }
 
-// The host's pygame Surface type (what shapes are recognised by), or null before
+// The host's pygame Surface type (what shapes are recognised by), held; null before
 // RegisterInstancesDict or when the host has none.
-PyTypeObject *surface_type() {
+Owned surface_type() {
     try {
-        PyObject *t = host(HostFn::pygame_Surface);
-        return PyType_Check(t) ? reinterpret_cast<PyTypeObject *>(t) : nullptr;
+        Owned t = host(HostFn::pygame_Surface);
+        return PyType_Check(t.get()) ? std::move(t) : Owned();
     } catch (const PyErrorSet &) {
         PyErr_Clear();
-        return nullptr;
+        return Owned();
     }
 }
+
+// What particles are drawn with: the display pinned, the host's Surface type held, and the
+// drawing context over both. render() reports when it ran Python code (a message written),
+// after which the caller makes a new one.
+class ParticleTarget {
+  public:
+    ParticleTarget()
+        : display_(pin_display(PinFor::sdl)), type_(surface_type()),
+          context_(display_.sdl(), reinterpret_cast<PyTypeObject *>(type_.get())) {}
+    DrawContext &context() { return context_; }
+
+  private:
+    Pinned display_;
+    Owned type_;
+    DrawContext context_;
+};
 
 Owned int_result(int32_t v) {
     return Owned::check(PyLong_FromLong(v));
@@ -179,9 +195,9 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         parse_args(args, sig, list);
     Snapshot snap;
     take_snapshot(list, sig.function, snap);
-    std::optional<DrawContext> ctx;
+    std::optional<ParticleTarget> target;
     if (draw)
-        ctx.emplace(screen(), surface_type());
+        target.emplace();
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping
@@ -189,9 +205,12 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         CParticle &p = *snap.records[k];
         const int32_t ttl = step(p);
         snap.keep.push_back(ttl > 0);
-        if (draw && ttl > 0 && render(p, dx, dy, *ctx))
-            ctx.emplace(screen(), surface_type()); // a message ran Python code: look again
+        if (draw && ttl > 0 && render(p, dx, dy, target->context())) {
+            target.reset(); // a message ran Python code: pinned again
+            target.emplace();
+        }
     }
+    target.reset(); // dropping the dead may run Python code
     return Owned::check(PyLong_FromSsize_t(drop_dead(list, snap)));
 }
 
@@ -346,8 +365,8 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
         static const Signature sig{"part_type_shape", {"handle", "surface"}};
         PyObject *handle = nullptr, *surface = nullptr;
         parse_args(args, sig, handle, surface);
-        PyTypeObject *surfaces = surface_type();
-        if (surfaces == nullptr || !Py_IS_TYPE(surface, surfaces)) {
+        const Owned surfaces = surface_type();
+        if (!surfaces || !Py_IS_TYPE(surface, reinterpret_cast<PyTypeObject *>(surfaces.get()))) {
             PySys_WriteStderr("part_type_shape: A pygame Surface is required.\n");
             raise(PyExc_TypeError, "part_type_shape() argument 'surface' must be %s, not %.200s",
                   surfaces ? "pygame.Surface" : "pygame.Surface (RegisterInstancesDict() first)",
@@ -431,12 +450,10 @@ PyObject *CParticle_dec_ttl_and_render(PyObject *, PyObject *args) {
         int dx = 0, dy = 0;
         parse_args(args, sig, particle, dx, dy);
         CParticle &p = particle_of(particle, sig.function);
-        SDL_Surface *display = screen(); // before the step: a call that fails changes nothing
+        ParticleTarget target; // before the step: a call that fails changes nothing
         const int32_t ttl = step(p);
-        if (ttl > 0) {
-            DrawContext ctx(display, surface_type());
-            render(p, dx, dy, ctx);
-        }
+        if (ttl > 0)
+            render(p, dx, dy, target.context());
         return int_result(ttl);
     });
 }

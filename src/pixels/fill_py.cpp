@@ -15,9 +15,8 @@ PyObject *fill_translucent(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, color = 0, alpha = 0;
         parse_args(args, sig, obj, x1, y1, x2, y2, color, alpha);
-        SDL_Surface *s = pixel_surface(obj, "fill_translucent() argument 1");
-        SurfaceLock lock(s);
-        Clip c = clip(s, x1, y1, x2, y2);
+        const Pinned target = pin_pixels(obj, "fill_translucent() argument 1");
+        Clip c = clip(target, x1, y1, x2, y2);
         if (!c.empty())
             blend_rect(c.span, uint32_t(color), uint32_t(alpha));
         return Owned::none();

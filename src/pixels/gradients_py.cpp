@@ -51,13 +51,13 @@ void fold256(Gradient &g, const float *alphas) {
 // on row y1 down by 1 / (y2 - y1) per row, also over rows above the Surface.
 void draw_layers(PyObject *obj, const char *what, int x1, int y1, int x2, int y2,
                  const Gradient &g) {
-    SDL_Surface *s = pixel_surface(obj, what);
-    SurfaceLock lock(s);
-    Clip c = clip(s, x1, y1, x2, y2);
+    const Pinned target = pin_pixels(obj, what);
+    Clip c = clip(target, x1, y1, x2, y2);
     if (c.empty())
         return;
     const float step = gradient_step(int64_t(y2) - y1);
-    gradient_rect(c.span, g, channel_map(s->format), advance_pos(1.0f, step, c.skipped_rows), step);
+    gradient_rect(c.span, g, channel_map(target.sdl()->format),
+                  advance_pos(1.0f, step, c.skipped_rows), step);
 }
 
 } // namespace
@@ -82,10 +82,9 @@ PyObject *fast_draw_gradient_v(PyObject *, PyObject *args) {
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, alpha = 0;
         uint32_t col_t = 0, col_b = 0;
         parse_args(args, sig, obj, x1, y1, x2, y2, col_t, col_b, alpha);
-        SDL_Surface *s = pixel_surface(obj, "fast_draw_gradient_v() argument 1");
-        SurfaceLock lock(s);
-        translucent_vgradient(clip(s, x1, y1, x2, y2), channel_map(s->format), col_t, col_b,
-                              uint32_t(alpha), int64_t(y2) - y1);
+        const Pinned target = pin_pixels(obj, "fast_draw_gradient_v() argument 1");
+        translucent_vgradient(clip(target, x1, y1, x2, y2), channel_map(target.sdl()->format),
+                              col_t, col_b, uint32_t(alpha), int64_t(y2) - y1);
         return Owned::none();
     });
 }

@@ -116,8 +116,9 @@ void gradient_fill(SDL_Surface *s, const Clip &c, const Corners &r, const Paint 
     }
 }
 
-void draw(SDL_Surface *s, const Corners &r, int32_t a, int outline) {
-    const Clip c = clip(s, r.x1, r.y1, r.x2, r.y2);
+void draw(const Pinned &display, const Corners &r, int32_t a, int outline) {
+    SDL_Surface *s = display.sdl();
+    const Clip c = clip(display, r.x1, r.y1, r.x2, r.y2);
     if (c.empty())
         return;
     if (r.tl == r.tr && r.tr == r.br && r.br == r.bl) {
@@ -153,9 +154,7 @@ PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
             std::swap(r.x1, r.x2);
         if (r.y2 < r.y1)
             std::swap(r.y1, r.y2);
-        SDL_Surface *s = pixel_screen();
-        SurfaceLock lock(s);
-        draw(s, r, trunc_int(alpha * 255.0f), outline);
+        draw(pin_pixel_display(), r, trunc_int(alpha * 255.0f), outline);
         return Owned::none();
     });
 }

@@ -19,9 +19,14 @@ SDL_Surface *pixel_checked(SDL_Surface *s, const char *what);
 // another object).
 SDL_Surface *pixel_surface(PyObject *o, const char *what);
 
-// The display's SDL surface, checked alike (RuntimeError before set_SDL_screen).
-inline SDL_Surface *pixel_screen() {
-    return pixel_checked(screen(), "display surface");
+// `o` pinned for the pixel kernels: checked as pixel_checked checks, and locked.
+Pinned pin_pixels(PyObject *o, const char *what);
+
+// The display pinned alike (RuntimeError before set_SDL_screen).
+inline Pinned pin_pixel_display() {
+    Pinned display = pin_display(PinFor::pixels);
+    pixel_checked(display.sdl(), "display surface");
+    return display;
 }
 
 // Columns x1 <= x < x2 and rows y1 <= y < y2 cut at all four edges of `s`. The rows and
@@ -32,7 +37,8 @@ struct Clip {
     int64_t skipped_rows, skipped_cols;
     bool empty() const { return span.w <= 0 || span.h <= 0; }
 };
-Clip clip(SDL_Surface *s, int x1, int y1, int x2, int y2);
+// The pixel kernels are reached only through a clip of a pinned target.
+Clip clip(const Pinned &target, int x1, int y1, int x2, int y2);
 
 // 1 / extent in double precision, stored in single precision, as the gradient loops step.
 inline float gradient_step(int64_t extent) {

@@ -19,7 +19,14 @@ SDL_Surface *pixel_surface(PyObject *o, const char *what) {
     return pixel_checked(surface_of(o, what), what);
 }
 
-Clip clip(SDL_Surface *s, int x1, int y1, int x2, int y2) {
+Pinned pin_pixels(PyObject *o, const char *what) {
+    Pinned target = pin(o, what, PinFor::pixels);
+    pixel_checked(target.sdl(), what);
+    return target;
+}
+
+Clip clip(const Pinned &target, int x1, int y1, int x2, int y2) {
+    const SDL_Surface *s = target.sdl();
     // In 64 bits: an edge beyond the int range on one side (x2 = -2^31 with x1 = 1) would
     // take right - left past it.
     const int64_t left = std::max<int64_t>(x1, 0), top = std::max<int64_t>(y1, 0);

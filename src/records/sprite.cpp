@@ -230,11 +230,17 @@ PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
         static const Signature sig{"ZelSprite_from_surface", {"surface", "name"}, 1};
         PyObject *surface = nullptr, *name = nullptr;
         parse_args(args, sig, surface, name);
-        SDL_Surface *source = surface_of(surface, "ZelSprite_from_surface() argument 1");
-        // Read before anything allocates: the collector may run a finaliser that closes the
-        // display, and the source may be the display.
-        const int w = source->w, h = source->h;
-        Owned frame = surface_new(SurfacePtr(SDL_ConvertSurface(source, screen()->format, 0)));
+        // Converted and measured before anything allocates: the collector may run a finaliser
+        // that closes the display, and the source may be the display.
+        int w = 0, h = 0;
+        SurfacePtr converted;
+        {
+            const Pinned source = pin(surface, "ZelSprite_from_surface() argument 1", PinFor::sdl);
+            w = source.sdl()->w;
+            h = source.sdl()->h;
+            converted.reset(SDL_ConvertSurface(source.sdl(), screen()->format, 0));
+        }
+        Owned frame = surface_new(std::move(converted));
 
         Owned self = Owned::check(ZelSprite_new(&ZelSprite_Type, nullptr, nullptr));
         ZelSprite *s = as_sprite(self.get());

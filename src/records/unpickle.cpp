@@ -10,7 +10,7 @@ void raise_empty_field(PyObject *record, const char *field) {
 }
 
 void call_loader(HostFn loader, PyObject *args) {
-    Owned fn = Owned::ref(host(loader)); // the loader may rebind the host while it runs
+    Owned fn = host(loader); // held: the loader may rebind the host while it runs
     Owned result = Owned::steal(PyObject_CallObject(fn.get(), args));
     if (!result) {
         PySys_WriteStderr("An exception occurred!\n");

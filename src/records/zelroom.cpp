@@ -272,7 +272,7 @@ PyObject *ZelRoom_setstate(PyObject *self, PyObject *arg) {
 template <size_t N>
 PyObject *forward(HostFn fn, PyObject *const (&args)[N]) {
     return guard([&] {
-        Owned callable = Owned::ref(host(fn));
+        Owned callable = host(fn);
         return Owned::check(PyObject_Vectorcall(callable.get(), args, N, nullptr));
     });
 }

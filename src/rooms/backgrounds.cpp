@@ -15,7 +15,7 @@
 //
 // The caches are the host's own, entry for entry, so either version finds what the other made.
 // Three phases: every Python value is read and every cache entry found or made first; then the
-// surfaces are taken; then the pixels, with no Python call while a surface pointer is held.
+// surfaces are pinned; then the pixels.
 #include "module/args.h"
 #include "module/host.h"
 #include "module/names.h"
@@ -301,15 +301,14 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
 }
 
 // One image onto the target at (x, y) as pygame's blit draws it: quorvel's blend for a
-// per-pixel alpha image onto an opaque target, else pygame's own blit. Both surfaces are
-// taken here, after any Python code that ran before.
-void place(PyObject *surface_py, PyObject *image_py, int64_t x, int64_t y) {
-    SDL_Surface *dst = surface_of(surface_py, "Room_DrawBackgrounds() argument 'surface'");
-    SDL_Surface *src = surface_of(image_py, "background image");
+// per-pixel alpha image onto an opaque target, else pygame's own blit.
+void place(const Pinned &target, PyObject *image_py, int64_t x, int64_t y) {
+    const Pinned image = pin(image_py, "background image", PinFor::sdl);
+    SDL_Surface *dst = target.sdl(), *src = image.sdl();
     if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
         return;
     if (!alpha_over_blit(src, dst, int(x), int(y)))
-        pygame_blit(surface_py, image_py, int(x), int(y));
+        pygame_blit(target, image, int(x), int(y));
 }
 
 // surface.fill(colour): its clip rectangle set to the pixel value. A 32-bit surface by
@@ -332,19 +331,19 @@ void fill(SDL_Surface *target, uint32_t pixel) {
 }
 
 void draw(const Plan &plan, PyObject *surface_py) {
-    SDL_Surface *target = surface_of(surface_py, "Room_DrawBackgrounds() argument 'surface'");
+    const Pinned target = pin(surface_py, "Room_DrawBackgrounds() argument 'surface'", PinFor::sdl);
+    SDL_Surface *t = target.sdl();
     if (plan.fill)
-        fill(target, SDL_MapRGBA(target->format, plan.r, plan.g, plan.b, 255));
-    const int64_t tw = target->w, th = target->h;
+        fill(t, SDL_MapRGBA(t->format, plan.r, plan.g, plan.b, 255));
     for (const Layer &layer : plan.layers) {
-        const int64_t bottom = layer.vtiled ? th : layer.top + 1;
-        const int64_t right = layer.htiled ? tw : layer.left + 1;
+        const int64_t bottom = layer.vtiled ? t->h : layer.top + 1;
+        const int64_t right = layer.htiled ? t->w : layer.left + 1;
         for (int64_t py = layer.top; py < bottom; py += layer.h)
             for (int64_t px = layer.left; px < right; px += layer.w)
-                place(surface_py, layer.image.get(), px, py);
+                place(target, layer.image.get(), px, py);
     }
     for (const Piece &piece : plan.pieces)
-        place(surface_py, piece.image.get(), piece.x, piece.y);
+        place(target, piece.image.get(), piece.x, piece.y);
 }
 
 } // namespace
@@ -352,6 +351,8 @@ void draw(const Plan &plan, PyObject *surface_py) {
 void draw_room_backgrounds(PyObject *room, PyObject *surface_py, double x, double y) {
     Owned surface = Owned::ref(surface_py); // held across the Python code of the gathering
     const Plan plan = gather(room, surface_py, x, y);
+    // The surfaces are taken now: the gathering ran Python code, which may have re-created
+    // any of them.
     draw(plan, surface_py);
 }
 

@@ -6,8 +6,9 @@
 
 namespace qv::rooms {
 
-void blit_rect_at(SDL_Surface *src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
-                  SDL_Surface *dst, int64_t x, int64_t y) {
+void blit_rect_at(const Pinned &pinned_src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
+                  const Pinned &pinned_dst, int64_t x, int64_t y) {
+    SDL_Surface *src = pinned_src.sdl(), *dst = pinned_dst.sdl();
     // Source rectangle cut to the source, moving the destination with its left and top cuts.
     if (sx < 0) {
         sw += sx;
@@ -42,8 +43,8 @@ void blit_rect_at(SDL_Surface *src, int64_t sx, int64_t sy, int64_t sw, int64_t 
         raise_sdl_error("blit failed");
 }
 
-void blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) {
-    blit_rect_at(src, 0, 0, src->w, src->h, dst, x, y);
+void blit_at(const Pinned &src, const Pinned &dst, int64_t x, int64_t y) {
+    blit_rect_at(src, 0, 0, src.sdl()->w, src.sdl()->h, dst, x, y);
 }
 
 } // namespace qv::rooms

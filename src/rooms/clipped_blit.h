@@ -1,16 +1,17 @@
 // SDL blits at positions far outside the int range, as room drawing computes them.
 #pragma once
 
-#include <SDL.h>
+#include "module/surface.h"
+
 #include <cstdint>
 
 namespace qv::rooms {
 
-// Blits all of `src` (or its rectangle sx, sy, sw, sh) onto `dst` at (x, y) with SDL's
-// blit, clipped beforehand in 64 bits so that no coordinate near the int range reaches SDL.
-// Raises pygame.error when SDL reports a failure.
-void blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
-void blit_rect_at(SDL_Surface *src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
-                  SDL_Surface *dst, int64_t x, int64_t y);
+// Blits all of the pinned `src` (or its rectangle sx, sy, sw, sh) onto the pinned `dst` at
+// (x, y) with SDL's blit, clipped beforehand in 64 bits so that no coordinate near the int
+// range reaches SDL. Raises pygame.error when SDL reports a failure.
+void blit_at(const Pinned &src, const Pinned &dst, int64_t x, int64_t y);
+void blit_rect_at(const Pinned &src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
+                  const Pinned &dst, int64_t x, int64_t y);
 
 } // namespace qv::rooms

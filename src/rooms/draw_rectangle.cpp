@@ -51,26 +51,54 @@ uint32_t byte_alpha(float alpha) {
                              : uint32_t(uint64_t(t) & 0xFFu);
 }
 
-void blend(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
-    SDL_Surface *s = px::pixel_screen();
-    SurfaceLock lock(s);
-    px::Clip c = px::clip(s, x1, y1, x2, y2);
+void blend(const Pinned &display, int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
+    px::Clip c = px::clip(display, x1, y1, x2, y2);
     if (!c.empty())
         px::blend_rect(c.span, color, alpha);
 }
 
 // The four one-pixel edges of the rectangle, blended so that no pixel is blended twice: the
-// top and bottom rows whole, the side columns between them.
-void blend_outline(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alpha) {
-    if (x2 <= x1 || y2 <= y1)
+// top and bottom rows whole, the side columns between them. Extents in 64 bits: coordinates
+// clamped to the int range lie further apart than it reaches.
+void blend_outline(const Pinned &display, int x1, int y1, int x2, int y2, uint32_t color,
+                   uint32_t alpha) {
+    const int64_t width = int64_t(x2) - x1, height = int64_t(y2) - y1;
+    if (width <= 0 || height <= 0)
         return;
-    blend(x1, y1, x2, y1 + 1, color, alpha);
-    if (y2 - 1 > y1)
-        blend(x1, y2 - 1, x2, y2, color, alpha);
-    if (y2 - y1 > 2) {
-        blend(x1, y1 + 1, x1 + 1, y2 - 1, color, alpha);
-        if (x2 - 1 > x1)
-            blend(x2 - 1, y1 + 1, x2, y2 - 1, color, alpha);
+    blend(display, x1, y1, x2, y1 + 1, color, alpha);
+    if (height > 1)
+        blend(display, x1, y2 - 1, x2, y2, color, alpha);
+    if (height > 2) {
+        blend(display, x1, y1 + 1, x1 + 1, y2 - 1, color, alpha);
+        if (width > 1)
+            blend(display, x2 - 1, y1 + 1, x2, y2 - 1, color, alpha);
+    }
+}
+
+// At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display.
+void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool outlined) {
+    QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
+               "no display surface: call set_SDL_screen() first");
+    Owned screen_obj = Owned::ref(g_screen_pyobj);
+    Owned rect = rect_tuple(x1, y1, x2, y2);
+    if (outlined) {
+        Owned draw_rect = host(HostFn::pygame_draw_rect);
+        Owned width = Owned::check(PyLong_FromLong(1));
+        Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
+            draw_rect.get(), screen_obj.get(), color, rect.get(), width.get(), nullptr));
+        if (!result) {
+            PySys_WriteStderr(
+                "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
+                double(x1), double(y1), double(x2 - x1), double(y2 - y1));
+            throw_error();
+        }
+        return;
+    }
+    Owned result = Owned::steal(
+        PyObject_CallMethodObjArgs(screen_obj.get(), names().fill, color, rect.get(), nullptr));
+    if (!result) {
+        PySys_WriteStderr("An error occurred filling surface.\n");
+        throw_error();
     }
 }
 
@@ -78,6 +106,8 @@ void blend_outline(int x1, int y1, int x2, int y2, uint32_t color, uint32_t alph
 
 PyObject *draw_rectangle(PyObject *, PyObject *args) {
     return guard([&] {
+        // Gather: the arguments, the view, the draw settings (held: reading them runs Python
+        // code, which may rebind the host) and their colour as a pixel value.
         static const Signature sig{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0, outline = 0;
         parse_args(args, sig, x1, y1, x2, y2, outline);
@@ -87,38 +117,15 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         x2 = to_display(x2, m.xview, m.xscale, m.xport);
         y1 = to_display(y1, m.yview, m.yscale, m.yport);
         y2 = to_display(y2, m.yview, m.yscale, m.yport);
-        PyObject *props = host(HostFn::py_draw_props);
-        Owned alpha_obj = attr(props, n.alpha);
+        Owned props = host(HostFn::py_draw_props);
+        Owned alpha_obj = attr(props.get(), n.alpha);
         const double alpha_d = PyFloat_AsDouble(alpha_obj.get());
         if (alpha_d == -1.0 && PyErr_Occurred())
             throw_error();
         const float alpha = float(alpha_d);
-        Owned color = attr(props, n.color);
+        Owned color = attr(props.get(), n.color);
         if (alpha == 1.0f) {
-            const bool outlined = outline >= 0.5f || outline <= -0.5f;
-            QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
-                       "no display surface: call set_SDL_screen() first");
-            Owned screen_obj = Owned::ref(g_screen_pyobj);
-            Owned rect = rect_tuple(x1, y1, x2, y2);
-            if (outlined) {
-                Owned width = Owned::check(PyLong_FromLong(1));
-                Owned result = Owned::steal(
-                    PyObject_CallFunctionObjArgs(host(HostFn::pygame_draw_rect), screen_obj.get(),
-                                                 color.get(), rect.get(), width.get(), nullptr));
-                if (!result) {
-                    PySys_WriteStderr(
-                        "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
-                        double(x1), double(y1), double(x2 - x1), double(y2 - y1));
-                    throw_error();
-                }
-            } else {
-                Owned result = Owned::steal(PyObject_CallMethodObjArgs(
-                    screen_obj.get(), n.fill, color.get(), rect.get(), nullptr));
-                if (!result) {
-                    PySys_WriteStderr("An error occurred filling surface.\n");
-                    throw_error();
-                }
-            }
+            draw_opaque(color.get(), x1, y1, x2, y2, outline >= 0.5f || outline <= -0.5f);
             return Owned::none();
         }
         const bool outlined = outline > 0.5f || outline <= -0.5f;
@@ -129,10 +136,12 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
             throw_error();
         const int ix1 = trunc_coord(x1), iy1 = trunc_coord(y1);
         const int ix2 = trunc_coord(x2), iy2 = trunc_coord(y2);
+        // Pin, then the pixels.
+        const Pinned display = px::pin_pixel_display();
         if (outlined)
-            blend_outline(ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
+            blend_outline(display, ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
         else
-            blend(ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
+            blend(display, ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
         return Owned::none();
     });
 }

@@ -29,8 +29,8 @@ namespace {
 
 bool is_registered_instance_type(PyTypeObject *type, const Registry &registry) {
     PyObject *t = reinterpret_cast<PyObject *>(type);
-    return t == registry.objectinstancezero_type || t == registry.objectinstancebase_type ||
-           t == registry.particlesystem_type;
+    return t == registry.objectinstancezero_type.get() ||
+           t == registry.objectinstancebase_type.get() || t == registry.particlesystem_type.get();
 }
 
 // The instance `x` stands for, a new reference. `sig` and `i` name the argument in errors.
@@ -41,7 +41,7 @@ Owned resolve_instance(PyObject *x, const Signature &sig, size_t i) {
     const long long id = int_arg(value.get(), sig, i, LLONG_MIN, LLONG_MAX);
     // The conversion may have run Python code, even RegisterInstancesDict: the registry is
     // read after it, and the dictionary held while a key's __eq__ may run.
-    Owned instances = Owned::ref(registry().instances_dict);
+    Owned instances = registry().instances_dict;
     Owned key = Owned::check(PyLong_FromLongLong(id));
     Owned instance;
     if (PyDict_CheckExact(instances.get())) {

@@ -79,19 +79,18 @@ void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
 }
 
 // A tile's background from zelapi.game.backgrounds: IndexError outside the list.
-SDL_Surface *tile_source(PyObject *backgrounds, const RoomTileData *tile, Owned &keep) {
+Owned tile_background(PyObject *backgrounds, const RoomTileData *tile) {
     const Py_ssize_t count = PyObject_Size(backgrounds);
     if (count < 0)
         throw_error();
     QV_REQUIRE(tile->background_idx >= 0 && tile->background_idx < count, PyExc_IndexError,
                "tile %d: background_idx %d is outside zelapi.game.backgrounds (%zd items)",
                tile->id, tile->background_idx, count);
-    keep = Owned::check(PySequence_GetItem(backgrounds, tile->background_idx));
-    QV_REQUIRE(Py_IS_TYPE(keep.get(), &BackgroundData_Type), PyExc_TypeError,
+    Owned background = Owned::check(PySequence_GetItem(backgrounds, tile->background_idx));
+    QV_REQUIRE(Py_IS_TYPE(background.get(), &BackgroundData_Type), PyExc_TypeError,
                "zelapi.game.backgrounds[%d] must be quorvel.BackgroundData, not %.200s",
-               tile->background_idx, type_name(keep.get()));
-    return surface_of(reinterpret_cast<BackgroundData *>(keep.get())->surf,
-                      "background surf of a tile");
+               tile->background_idx, type_name(background.get()));
+    return background;
 }
 
 // The tiles in list order, each its rectangle (tilex, tiley, w, h) of its background at
@@ -107,10 +106,14 @@ void draw_tiles(PyObject *room, PyObject *surface) {
         QV_REQUIRE(Py_IS_TYPE(item, &RoomTileData_Type), PyExc_TypeError,
                    "room tiles[%zd] must be quorvel.RoomTileData, not %.200s", i, type_name(item));
         const RoomTileData *tile = reinterpret_cast<const RoomTileData *>(item);
-        Owned background;
-        SDL_Surface *src = tile_source(backgrounds.get(), tile, background);
-        SDL_Surface *dst = surface_of(surface, "Room_Draw() argument 'surface'");
-        blit_rect_at(src, tile->tilex, tile->tiley, tile->w, tile->h, dst, tile->x, tile->y);
+        // The lookup runs Python code (a list's __len__ and __getitem__): both surfaces are
+        // pinned after it.
+        Owned background = tile_background(backgrounds.get(), tile);
+        PyObject *image = reinterpret_cast<BackgroundData *>(background.get())->surf;
+        image = image ? image : Py_None; // deleted by the script
+        blit_rect_at(pin(image, "background surf of a tile", PinFor::sdl), tile->tilex, tile->tiley,
+                     tile->w, tile->h, pin(surface, "Room_Draw() argument 'surface'", PinFor::sdl),
+                     tile->x, tile->y);
     }
 }
 
@@ -118,7 +121,7 @@ void draw_tiles(PyObject *room, PyObject *surface) {
 // Room_DrawBackgrounds, which, when it is quorvel's own, is called here directly.
 void draw_backgrounds_through_room(PyObject *room, PyObject *surface, PyObject *zero) {
     if (Py_IS_TYPE(room, &ZelRoom_Type) &&
-        is_own_room_drawbackgrounds(host(HostFn::Room_DrawBackgrounds))) {
+        is_own_room_drawbackgrounds(host(HostFn::Room_DrawBackgrounds).get())) {
         draw_room_backgrounds(room, surface, 0, 0);
         return;
     }

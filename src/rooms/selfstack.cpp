@@ -20,7 +20,7 @@ void PushSelf(PyObject *o) {
         PyErr_Clear();
         current = Owned::none();
     }
-    Owned stack = Owned::ref(host(HostFn::py_self_stack));
+    Owned stack = host(HostFn::py_self_stack);
     if (PyList_CheckExact(stack.get()))
         check(PyList_Append(stack.get(), current.get()));
     else
@@ -29,7 +29,7 @@ void PushSelf(PyObject *o) {
 }
 
 void PopSelf() {
-    Owned stack = Owned::ref(host(HostFn::py_self_stack));
+    Owned stack = host(HostFn::py_self_stack);
     const Py_ssize_t size = PyObject_Size(stack.get());
     if (size < 0)
         throw_error();

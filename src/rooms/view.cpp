@@ -218,14 +218,15 @@ void publish_scale(bool unscaled) {
 // target unscaled at (0, 0), else onto a port-sized surface blitted at the port.
 void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v, double xview,
                       double yview) {
+    // The per-view values first: a per-view list's __getitem__ may re-create the target.
     const Names &n = names();
-    SDL_Surface *target = surface_of(surface_py, "Room_Draw() argument 'surface'");
     const double xport = view_value(room, n.view_xport, v);
     const double yport = view_value(room, n.view_yport, v);
     const double wview = view_value(room, n.view_wview, v);
     const double hview = view_value(room, n.view_hview, v);
     const double wport = view_value(room, n.view_wport, v);
     const double hport = view_value(room, n.view_hport, v);
+    const SDL_Surface *target = surface_of(surface_py, "Room_Draw() argument 'surface'");
     const bool unscaled =
         xport == 0 && yport == 0 && double(target->w) == wview && double(target->h) == hview;
     Owned port; // the port surface's pygame wrapper, when one is used
@@ -258,7 +259,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     PyObject *drawing = port ? port.get() : surface_py;
     if (unscaled || port) {
         frame.attempt([&] {
-            Owned fn = Owned::ref(host(HostFn::Room_DrawBackgrounds));
+            Owned fn = host(HostFn::Room_DrawBackgrounds);
             if (is_own_room_drawbackgrounds(fn.get())) {
                 draw_room_backgrounds(room, drawing, xview, yview);
                 return;
@@ -269,20 +270,20 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         });
     }
     if (port) {
+        // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
-            SDL_Surface *ps = surface_of(port.get(), "view port surface");
-            SDL_Surface *t = surface_of(surface_py, "Room_Draw() argument 'surface'");
-            blit_at(ps, t, trunc_i64(xport), trunc_i64(yport));
+            blit_at(pin(port.get(), "view port surface", PinFor::sdl),
+                    pin(surface_py, "Room_Draw() argument 'surface'", PinFor::sdl),
+                    trunc_i64(xport), trunc_i64(yport));
         });
     }
 }
 
-// The type of particle systems, or null when the host has none bound.
 // A host binding, held for the view: draw code may rebind the host (RegisterInstancesDict)
 // and so release the old binding while the view still uses it. Null when it is not bound.
 Owned held_binding(HostFn which) {
     try {
-        return Owned::ref(host(which));
+        return host(which);
     } catch (const PyErrorSet &) {
         PyErr_Clear(); // reported where it is needed
         return Owned();

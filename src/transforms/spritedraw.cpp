@@ -24,6 +24,7 @@
 #include "values/zelvar.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -153,9 +154,99 @@ int64_t round_even(double v) {
     return trunc_i64(std::nearbyint(v));
 }
 
+// The frame `subimg` of the sprite's frames, counted modulo their number; `index` is set to
+// its place.
+Owned frame_of(PyObject *sprite, int subimg, Py_ssize_t &index) {
+    const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
+    ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
+    Owned frames = record && spr->subimages ? Owned::ref(spr->subimages)
+                                            : frames_of(sprite, names().subimages);
+    const Py_ssize_t count = PyObject_Size(frames.get());
+    if (count < 0)
+        throw_error();
+    if (count == 0) {
+        Owned name = record && spr->name ? Owned::ref(spr->name)
+                                         : Owned::check(PyObject_GetAttrString(sprite, "name"));
+        raise(PyExc_IndexError, "draw_sprite_ext(): sprite %R has no frames to draw", name.get());
+    }
+    index = subimg % count;
+    if (index < 0)
+        index += count;
+    return Owned::check(PySequence_GetItem(frames.get(), index));
+}
+
+// The scale cache key (frame, w, h, clockwise, colori, opacity).
+Owned cache_key(PyObject *frame, const long long (&parts)[5]) {
+    Owned key = Owned::check(PyTuple_New(6));
+    Py_INCREF(frame);
+    PyTuple_SET_ITEM(key.get(), 0, frame);
+    for (int i = 0; i < 5; ++i)
+        PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
+    return key;
+}
+
+// The sprite's scale cache: a record's field, or the attribute of another sprite (None when
+// it has none).
+Owned cache_of(PyObject *sprite) {
+    if (Py_IS_TYPE(sprite, &ZelSprite_Type)) {
+        PyObject *cache = reinterpret_cast<ZelSprite *>(sprite)->scalecache;
+        return Owned::ref(cache ? cache : Py_None);
+    }
+    Owned cache = Owned::steal(PyObject_GetAttr(sprite, names().scalecache));
+    if (!cache) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+            throw_error();
+        PyErr_Clear();
+        cache = Owned::none();
+    }
+    return cache;
+}
+
+// The top left corner of the image on the display: the sprite's origin, scaled and mirrored
+// with the frame and turned about the frame's centre, lands on (x, y).
+struct Placement {
+    double x, y, xscale, yscale;
+    long xorigin, yorigin;
+    int w, h, clockwise;
+
+    int64_t left(const SDL_Surface *image) const { return round_even(x - origin(image).first); }
+    int64_t top(const SDL_Surface *image) const { return round_even(y - origin(image).second); }
+
+  private:
+    std::pair<double, double> origin(const SDL_Surface *image) const {
+        double ox = double(xorigin) * std::fabs(xscale);
+        double oy = double(yorigin) * std::fabs(yscale);
+        if (xscale < 0)
+            ox = std::abs(w) - ox;
+        if (yscale < 0)
+            oy = std::abs(h) - oy;
+        if (clockwise) {
+            const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
+            const double turn = double(clockwise) * (M_PI / 180.0);
+            ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
+            oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
+        }
+        return {ox, oy};
+    }
+};
+
+// Blits the pinned image at its place on the pinned display, unless it lies wholly off it.
+void blit_placed(const Pinned &display, const Pinned &image, const Placement &at) {
+    SDL_Surface *d = display.sdl(), *is = image.sdl();
+    const int64_t px = at.left(is), py = at.top(is);
+    if (px >= d->w || py >= d->h || px + is->w <= 0 || py + is->h <= 0)
+        return;
+    // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
+    if (!alpha_over_blit(is, d, int(px), int(py)))
+        pygame_blit(display, image, int(px), int(py));
+}
+
 } // namespace
 
 void draw_sprite_ext(PyObject *const args[9]) {
+    // Gather: the arguments, the frame, the view, the colour, the origin and the cache entry.
+    // Each can run Python code, which may re-create any Surface's pixels or replace the
+    // display: sizes and pixel values are read from surfaces as numbers, never held.
     const Names &n = names();
     PyObject *sprite = args[0];
     int subimg = 0;
@@ -167,56 +258,33 @@ void draw_sprite_ext(PyObject *const args[9]) {
     convert_arg(args[5], kSignature, 5, yscale);
     convert_arg(args[6], kSignature, 6, angle);
     convert_arg(args[8], kSignature, 8, alpha);
-
-    const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
-    ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
-    Owned frames =
-        record && spr->subimages ? Owned::ref(spr->subimages) : frames_of(sprite, n.subimages);
-    const Py_ssize_t count = PyObject_Size(frames.get());
-    if (count < 0)
-        throw_error();
-    if (count == 0) {
-        Owned name = record && spr->name ? Owned::ref(spr->name)
-                                         : Owned::check(PyObject_GetAttrString(sprite, "name"));
-        raise(PyExc_IndexError, "draw_sprite_ext(): sprite %R has no frames to draw", name.get());
-    }
-    Py_ssize_t frame = subimg % count;
-    if (frame < 0)
-        frame += count;
-    Owned frame_obj = Owned::check(PySequence_GetItem(frames.get(), frame));
-    SDL_Surface *fs = surface_of(frame_obj.get(), "sprite subimage");
+    Py_ssize_t frame = 0;
+    Owned frame_obj = frame_of(sprite, subimg, frame);
 
     const ViewMap view = current_view_or_identity();
-    xscale *= view.xscale;
-    yscale *= view.yscale;
-    x = (x - view.xview) * view.xscale + view.xport;
-    y = (y - view.yview) * view.yscale + view.yport;
-    const int w = int_of(double(fs->w) * xscale, "width");
-    const int h = int_of(double(fs->h) * yscale, "height");
-    if (w == 0 || h == 0)
+    Placement at{};
+    at.x = (x - view.xview) * view.xscale + view.xport;
+    at.y = (y - view.yview) * view.yscale + view.yport;
+    at.xscale = xscale * view.xscale;
+    at.yscale = yscale * view.yscale;
+    const SDL_Surface *fs = surface_of(frame_obj.get(), "sprite subimage");
+    at.w = int_of(double(fs->w) * at.xscale, "width");
+    at.h = int_of(double(fs->h) * at.yscale, "height");
+    if (at.w == 0 || at.h == 0)
         return;
-    const int clockwise = int_of(angle, "angle");
-    SDL_Surface *display = screen();
+    at.clockwise = int_of(angle, "angle");
     const uint32_t rgb = colour_value(args[7]);
-    const uint32_t colori = SDL_MapRGB(display->format, Uint8(rgb & 0xFF), Uint8((rgb >> 8) & 0xFF),
-                                       Uint8((rgb >> 16) & 0xFF));
+    const uint32_t colori = SDL_MapRGB(screen()->format, Uint8(rgb & 0xFF),
+                                       Uint8((rgb >> 8) & 0xFF), Uint8((rgb >> 16) & 0xFF));
     QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError, "draw_sprite_ext() alpha is NaN");
     const int opacity = int(std::fmin(255.0, std::fmax(0.0, std::trunc(alpha * 255 + 0.5))));
+    const bool record = Py_IS_TYPE(sprite, &ZelSprite_Type);
+    ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
+    at.xorigin = record ? spr->xorigin : int_attr(sprite, n.xorigin);
+    at.yorigin = record ? spr->yorigin : int_attr(sprite, n.yorigin);
 
-    Owned key = Owned::check(PyTuple_New(6));
-    Py_INCREF(frame_obj.get());
-    PyTuple_SET_ITEM(key.get(), 0, frame_obj.get());
-    const long long parts[5] = {w, h, clockwise, (long long)colori, opacity};
-    for (int i = 0; i < 5; ++i)
-        PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
-    Owned cache = record ? Owned::ref(spr->scalecache ? spr->scalecache : Py_None)
-                         : Owned::steal(PyObject_GetAttr(sprite, n.scalecache));
-    if (!cache) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
-            throw_error();
-        PyErr_Clear();
-        cache = Owned::none();
-    }
+    Owned key = cache_key(frame_obj.get(), {at.w, at.h, at.clockwise, (long long)colori, opacity});
+    Owned cache = cache_of(sprite);
     Owned image = cached(cache.get(), key.get());
     if (!image) {
         QV_REQUIRE(record, PyExc_TypeError,
@@ -224,35 +292,11 @@ void draw_sprite_ext(PyObject *const args[9]) {
                    type_name(sprite));
         if (cache.get() != Py_None)
             evict_oldest(cache.get());
-        image = sprite_scalecache_add(spr, key.get(), int(frame), w, h, clockwise, args[7],
+        image = sprite_scalecache_add(spr, key.get(), int(frame), at.w, at.h, at.clockwise, args[7],
                                       int32_t(colori), opacity, 0);
     }
-    SDL_Surface *is = surface_of(image.get(), "cached sprite image");
-
-    // The origin, scaled and mirrored with the frame, turned about the frame's centre.
-    const long xorigin = record ? spr->xorigin : int_attr(sprite, n.xorigin);
-    const long yorigin = record ? spr->yorigin : int_attr(sprite, n.yorigin);
-    double ox = double(xorigin) * std::fabs(xscale);
-    double oy = double(yorigin) * std::fabs(yscale);
-    if (xscale < 0)
-        ox = std::abs(w) - ox;
-    if (yscale < 0)
-        oy = std::abs(h) - oy;
-    if (clockwise) {
-        const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
-        const double turn = double(clockwise) * (M_PI / 180.0);
-        ox = is->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
-        oy = is->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
-    }
-    const int64_t px = round_even(x - ox), py = round_even(y - oy);
-    // The cache call may have run Python code: the display is read again. pygame's blit
-    // places the image, as the host's drawing does (its alpha blending is its own).
-    display = screen();
-    if (px >= display->w || py >= display->h || px + is->w <= 0 || py + is->h <= 0)
-        return;
-    // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
-    if (!alpha_over_blit(is, display, int(px), int(py)))
-        pygame_blit(g_screen_pyobj, image.get(), int(px), int(py));
+    // Pin, after the last call that can run Python code; then the pixels.
+    blit_placed(pin_display(PinFor::sdl), pin(image.get(), "cached sprite image", PinFor::sdl), at);
 }
 
 bool is_own_draw_sprite_ext(PyObject *fn) {

@@ -19,11 +19,14 @@ PyObject *flip_entry(PyObject *args, const Signature &sig, const char *what, Fli
     return guard([&] {
         PyObject *obj = nullptr;
         parse_args(args, sig, obj);
-        SDL_Surface *s = surface_of(obj, what);
-        SurfacePtr flipped = flip(s);
-        if (!flipped && flip != flip_v)
-            require_32bit(s, what);
-        return surface_new(std::move(flipped));
+        SurfacePtr flipped = [&] {
+            const Pinned source = pin(obj, what, PinFor::sdl);
+            SurfacePtr made = flip(source.sdl());
+            if (!made && flip != flip_v)
+                require_32bit(source.sdl(), what);
+            return made;
+        }();
+        return surface_new(std::move(flipped)); // allocates: the source is let go first
     });
 }
 
@@ -62,9 +65,11 @@ PyObject *py_scale(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         float fx = 0, fy = 0;
         parse_args(args, sig, obj, fx, fy);
-        SDL_Surface *s = surface_of(obj, "scale() argument 1");
-        require_zoom(s, fx, fy, false, "scale()");
-        SurfacePtr r = scale(s, fx, fy);
+        SurfacePtr r = [&] {
+            const Pinned source = pin(obj, "scale() argument 1", PinFor::sdl);
+            require_zoom(source.sdl(), fx, fy, false, "scale()");
+            return scale(source.sdl(), fx, fy);
+        }();
         if (!r)
             raise_sdl_error("scale() could not scale the surface");
         return surface_new(std::move(r));
@@ -78,9 +83,12 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         float fx = 0, fy = 0, angle = 0;
         parse_args(args, sig, obj, fx, fy, angle);
-        SDL_Surface *s = surface_of(obj, "rotoscale() argument 1");
-        require_zoom(s, fx, fy, true, "rotoscale()");
-        return surface_new(rotoscale(s, fx, fy, whole_degrees(angle)));
+        SurfacePtr r = [&] {
+            const Pinned source = pin(obj, "rotoscale() argument 1", PinFor::sdl);
+            require_zoom(source.sdl(), fx, fy, true, "rotoscale()");
+            return rotoscale(source.sdl(), fx, fy, whole_degrees(angle));
+        }();
+        return surface_new(std::move(r));
     });
 }
 

@@ -7,8 +7,9 @@
 Calls 0 .. N-1 of seed S are split into one contiguous range per worker process, so a run's
 calls do not depend on the number of workers and every call is named by (S, I). A worker
 that crashes, hangs or runs away with memory is reported with the call it was running and
-its sanitizer report, and started again after that call. Prints the calls per family and
-the findings; the exit status is 1 when there are findings.
+its sanitizer report, and started again after that call. Prints the calls per family, how
+many of them reached a hook that freed or replaced what the call may be using (the display,
+a surface's pixels, the host's objects, the room, the list being drawn), and the findings; the exit status is 1 when there are findings.
 """
 import argparse
 import json
@@ -140,7 +141,7 @@ def drive(args):
         for w in workers:
             if w.finished:
                 continue
-            index, _, _, _ = w.status.read()
+            index = w.status.read()[0]
             rc = w.proc.poll()
             kind = None
             if rc is None:
@@ -181,14 +182,17 @@ def drive(args):
     elapsed = time.monotonic() - began
 
     counts = [sum(col) + extra[i] for i, col in enumerate(zip(*(w.status.read()[2][:len(names)] for w in workers)))]
+    disrupted = [sum(col) for col in zip(*(w.status.read()[3][:len(names)] for w in workers))]
     findings = list(crashes)
     for w in workers:
         with open(w.findings_path) as f:
             findings += [json.loads(line) for line in f if line.strip()]
-    print(f"{sum(counts)} calls in {elapsed:.1f} s")
+    print(f"{sum(counts)} calls in {elapsed:.1f} s; per family, calls and calls that reached a "
+          f"disruptive action")
     width = max(len(x) for x in names)
-    for name, count in zip(names, counts):
-        print(f"  {name:<{width}}  {count:>9}")
+    for name, count, hit in zip(names, counts, disrupted):
+        print(f"  {name:<{width}}  {count:>9}  {hit:>9}")
+    print(f"  {'all':<{width}}  {sum(counts):>9}  {sum(disrupted):>9}")
     missing = uncovered(families)
     if missing:
         print(f"public names no family calls: {', '.join(missing)}")
@@ -230,7 +234,11 @@ def replay(call_id, families):
     seed, index = (int(x) for x in call_id.split(":"))
     call = runner.generate(seed, index, families)
     print(f"call {seed}:{index} ({call.family}):\n  from fuzz.pool import *; {call.source()}", flush=True)
+    from fuzz import pool
+    pool.DISRUPTED[0] = False
     findings = runner.check(call, seed, index)
+    if pool.DISRUPTED[0]:
+        print("a hook performed a disruptive action")
     for f in findings:
         print(f"FINDING [{f.kind}]: {f.detail}")
     if not findings:

@@ -49,6 +49,7 @@ else:
     DEAD = _open_display()
     pygame.display.quit()
     SCREEN = _open_display()
+HOME_SIZE = SCREEN.get_size()
 
 import quorvel  # noqa: E402
 
@@ -96,14 +97,26 @@ PLIST = [None]
 PTYPE = [None]
 # The ZelVar or InstanceList that the "zgrow", "zreset", "zstate" and "ilclear" actions act on.
 ZTARGET = [None]
+# The surfaces that the "reinit" action may re-create in place (besides the display and the
+# target sprite's frames): guarded targets and the ports the host drew backgrounds into.
+SURFACES = []
+# The instances of the current room, whose sprites the "instsprite" action swaps.
+INSTANCES = []
 STDERR = sys.stderr
+# Set when a hook performed one of the DISRUPTIVE actions during the call.
+DISRUPTED = [False]
+# Chooses what the "reinit", "instsprite" and "drawlist" actions act on; seeded per call.
+ACT_RNG = random.Random(0)
 
 
-def begin_call():
+def begin_call(source=""):
     zel6.view_xscale = zel6.view_yscale = 1.0
     GUARDS.clear()
+    SURFACES.clear()
+    INSTANCES.clear()
     TARGET[0] = PLIST[0] = PTYPE[0] = ZTARGET[0] = None
     REENTERED[0] = 0
+    ACT_RNG.seed(source)
 
 
 def ensure_display():
@@ -113,10 +126,10 @@ def ensure_display():
     if not pygame.display.get_init() or pygame.display.get_surface() is None:
         SCREEN = _open_display()
     else:
-        size = SCREEN.get_size() if DEAD is None else SCREEN_SIZE  # a harness's display keeps its own
         SCREEN = pygame.display.get_surface()
-        if SCREEN.get_size() != size or SCREEN.get_bitsize() != 32:
-            SCREEN = pygame.display.set_mode(size, 0, 32)
+        if SCREEN.get_size() != HOME_SIZE or SCREEN.get_bitsize() != 32:
+            pygame.display.set_icon(ICON)
+            SCREEN = pygame.display.set_mode(HOME_SIZE, 0, 32)
     zelapi.boot(SCREEN)
 
 
@@ -148,6 +161,7 @@ def guarded(bits, w, h, seed=0, margin=2, nest=0):
         pw, ph = s.get_size()
         s = s.subsurface((margin, margin, pw - 2 * margin, ph - 2 * margin))
     GUARDS.append((parent, s.get_abs_offset() + s.get_size(), bytes(parent.get_buffer().raw)))
+    SURFACES.append(s)
     return s
 
 
@@ -209,8 +223,80 @@ class HostileError(Exception):
     """Raised by hostile objects; letting it through is the right outcome."""
 
 
+# Actions that free or replace what a call may be using: the display, a surface's pixels, the
+# host's objects, the current room, an instance's sprite, the list being drawn.
+DISRUPTIVE = {"sprite", "display", "mode", "quit", "reinit", "rebind", "props", "room",
+              "instsprite", "drawlist", "plist", "pshape"}
+# Sizes a surface is re-created at: none of them the display's own.
+REINIT_SIZES = [(5, 3), (1, 1), (0, 0), (33, 7), (200, 150)]
+
+
+def _act_reinit():
+    """Surface.__init__ on the display, a frame of the target sprite, a port or a guarded
+    target: its SDL surface and pixels are replaced in place."""
+    candidates = list(SURFACES)
+    if pygame.display.get_init() and pygame.display.get_surface() is not None:
+        candidates.append(pygame.display.get_surface())
+    spr = TARGET[0]
+    if spr is not None and isinstance(spr.subimages, (list, tuple)):
+        candidates += [f for f in spr.subimages if isinstance(f, pygame.Surface)]
+    if not candidates:
+        return
+    s = ACT_RNG.choice(candidates)
+    bits = ACT_RNG.choice([32, 32, 8])
+    flags = pygame.SRCALPHA if bits == 32 and ACT_RNG.random() < 0.5 else 0
+    pygame.Surface.__init__(s, ACT_RNG.choice(REINIT_SIZES), flags, bits)
+    _fill(s, 7)
+
+
+def _act_rebind():
+    """The host registered again with objects of its own: new draw settings, a new instance
+    dictionary and new instance and particle-system types."""
+    zelapi.py_draw_props = zelapi.DrawProps()
+    quorvel.RegisterInstancesDict(dict(zelapi.instances), type("Base", (zelapi.ObjectInstance,), {}),
+                                  type("Zero", (zelapi.ObjectInstanceZero,), {}),
+                                  type("System", (zelapi.py_ParticleSystem,), {}))
+
+
+def _act_props():
+    props = zelapi.DrawProps()
+    props.alpha = ACT_RNG.choice([1.0, 0.5, 0.0])
+    props.color = ACT_RNG.choice([(10, 200, 30), 0x123456])
+    zelapi.py_draw_props = props
+    quorvel.RegisterInstancesDict(zelapi.instances, zelapi.ObjectInstance,
+                                  zelapi.ObjectInstanceZero, zelapi.py_ParticleSystem)
+
+
+def _act_room():
+    zelapi.room = ACT_RNG.choice([None, zel6.Room("other", 20, 10)])
+
+
+def _act_instsprite():
+    if INSTANCES:
+        inst = ACT_RNG.choice(INSTANCES)
+        inst.sprite_index = ACT_RNG.choice([None, sprite([surface(32, 3, 2, 9, alpha=True)])])
+
+
+def _act_drawlist():
+    room = zelapi.room
+    drawn = getattr(room, "drawn_objects", None)
+    if not isinstance(drawn, list):
+        return
+    how = ACT_RNG.randrange(4)
+    if how == 0:
+        drawn.clear()
+    elif how == 1:
+        drawn.reverse()
+    elif how == 2:
+        drawn.append(Hostile(0, "getattr", "quit"))
+    else:
+        room.drawn_objects = []
+
+
 def _act(action):
     """What a hostile hook does when it runs."""
+    if action in DISRUPTIVE:
+        DISRUPTED[0] = True
     if action == "raise":
         raise HostileError(action)
     if action == "sprite":
@@ -248,6 +334,18 @@ def _act(action):
     elif action == "pcache":
         if PTYPE[0] is not None:
             quorvel.CParticle_type_cache_clear(PTYPE[0])
+    elif action == "reinit":
+        _act_reinit()
+    elif action == "rebind":
+        _act_rebind()
+    elif action == "props":
+        _act_props()
+    elif action == "room":
+        _act_room()
+    elif action == "instsprite":
+        _act_instsprite()
+    elif action == "drawlist":
+        _act_drawlist()
 
 
 # The value each hook returns when its action is "wrong" (a value of the wrong kind).
@@ -350,6 +448,64 @@ class HostileFrame(pygame.Surface):
         return pygame.Surface.copy(self)
 
 
+class HostileProps:
+    """Draw settings whose `hook` property ("alpha" or "color") performs `action` when read."""
+
+    def __init__(self, alpha, color, hook, action):
+        self._alpha, self._color, self.hook, self.action = alpha, color, hook, action
+
+    @property
+    def alpha(self):
+        if self.hook == "alpha":
+            _act(self.action)
+        return self._alpha
+
+    @property
+    def color(self):
+        if self.hook == "color":
+            _act(self.action)
+        return self._color
+
+
+def _register_host():
+    quorvel.RegisterInstancesDict(zelapi.instances, zelapi.ObjectInstance, zelapi.ObjectInstanceZero,
+                                  zelapi.py_ParticleSystem)
+
+
+def draw_props(alpha=1.0, color=(255, 255, 255), hook="alpha", action="none"):
+    """Makes HostileProps the host's draw settings (restored after the call)."""
+    zelapi.py_draw_props = HostileProps(alpha, color, hook, action)
+    _register_host()
+
+
+def loaders(action):
+    """Makes the host's image loaders perform `action` before loading (restored after the
+    call)."""
+    def hostile_loader(load):
+        def load_images(*args):
+            _act(action)
+            return load(*args)
+        return load_images
+
+    zel6.SpriteData_load_images = hostile_loader(zel6.SpriteData_load_images)
+    zel6.BackgroundData_load_images = hostile_loader(zel6.BackgroundData_load_images)
+    _register_host()
+
+
+class HostileViews(list):
+    """A per-view list whose item lookups perform `action` (the first `times` of them)."""
+
+    def __init__(self, items, action, times=1):
+        super().__init__(items)
+        self.action, self.times = action, times
+
+    def __getitem__(self, i):
+        if self.times > 0:
+            self.times -= 1
+            _act(self.action)
+        return list.__getitem__(self, i)
+
+
 def frame(bits, w, h, seed=0, action="none"):
     s = HostileFrame((w, h), 0, bits)
     _fill(s, seed)
@@ -391,6 +547,42 @@ def sprite(frames=(), cache="dict", frames_kind="list", action="none", xorigin=0
     spr.xorigin, spr.yorigin = xorigin, yorigin
     TARGET[0] = spr
     return spr
+
+
+class SpriteLikeCache:
+    """A scale cache that hands out `image` for every key."""
+
+    def __init__(self, image):
+        self.image = image
+
+    def pop(self, key, default):
+        return self.image
+
+    def __setitem__(self, key, value):
+        pass
+
+
+class SpriteLike:
+    """A sprite that is not a record: its subimages, scale cache and origin are attributes,
+    the one named `hook` performing `action` when read."""
+
+    def __init__(self, frames, image, hook, action, xorigin=0, yorigin=0):
+        self._values = {"subimages": list(frames), "scalecache": SpriteLikeCache(image),
+                        "xorigin": xorigin, "yorigin": yorigin, "name": "like"}
+        self._hook, self._action = hook, action
+
+    def __getattr__(self, name):
+        if name.startswith("_") or name not in self._values:
+            raise AttributeError(name)
+        if name == self._hook:
+            _act(self._action)
+        return self._values[name]
+
+
+def sprite_like(frames, image, hook="xorigin", action="none", xorigin=0, yorigin=0):
+    """A SpriteLike whose frames and cached image are targets of "reinit"."""
+    SURFACES.extend(f for f in list(frames) + [image] if isinstance(f, pygame.Surface))
+    return SpriteLike(frames, image, hook, action, xorigin, yorigin)
 
 
 class DoomedSurface(pygame.Surface):
@@ -486,8 +678,10 @@ BITS = [8, 16, 24, 32, 32, 32]
 HOOKS_OF_HOSTILE = ["int", "index", "float", "len", "hash", "eq", "copy", "bool", "iter",
                     "getitem", "getattr", "del"]
 ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none", "zgrow", "zreset",
-           "zstate", "ilclear"]
-PARTICLE_ACTIONS = ["plist", "pshape", "pcache", "quit", "display", "mode", "gc", "raise", "none"]
+           "zstate", "ilclear", "reinit", "reinit", "rebind", "props", "room", "instsprite",
+           "drawlist"]
+PARTICLE_ACTIONS = ["plist", "pshape", "pcache", "quit", "display", "mode", "gc", "raise", "none",
+                    "reinit", "rebind"]
 
 
 def int_text(value):
@@ -645,12 +839,22 @@ class Gen:
                             "quorvel", "quorvel.ZelVar", "print", CAPSULE])
 
 
+def _recording_ports(draw_backgrounds):
+    def record(room, surface, x, y):
+        SURFACES.append(surface)
+        return draw_backgrounds(room, surface, x, y)
+    return record
+
+
 def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
-               sprites=0, following=False):
+               sprites=0, following=False, blend=0xFFFFFF, view_hook=None):
     """The current room: a host Room or a ZelRoom of w x h, with the given views ((view,
     port) rectangles), an instance per entry of `draws` (the source texts of its draw
-    actions), `sprites` instances drawn by default, particle systems whose py_RealDraw runs
-    the texts of `systems`, then the `extra` items in its drawing list."""
+    actions), `sprites` instances drawn by default in colour `blend`, particle systems whose
+    py_RealDraw runs the texts of `systems`, then the `extra` items in its drawing list.
+    `view_hook` (field, action) makes a plain room's per-view list `field` a HostileViews.
+    Draw code may call act(action); the surfaces the host draws backgrounds into are
+    targets of "reinit"."""
     if kind == "plain":
         r = zel6.Room("rm", w, h)
     else:
@@ -659,23 +863,34 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
     zel6.game.rooms.append(r)
     zelapi.room = r
     # for draw code (zelapi's namespace is restored after the call)
-    zelapi.quorvel, zelapi.reenter = quorvel, reenter
+    zelapi.quorvel, zelapi.reenter, zelapi.act = quorvel, reenter, _act
+    zel6.Room_DrawBackgrounds = _recording_ports(zel6.Room_DrawBackgrounds)
+    _register_host()
     for v, (view, port) in enumerate(views):
         zel6.set_view(r, v, view, port, follow=0 if following and v == 0 else -1)
+    if view_hook is not None and kind == "plain":
+        field, action = view_hook
+        setattr(r, field, HostileViews(getattr(r, field), action))
     for n, code in enumerate(draws):
         obj = zel6.ObjectDefinition(f"obj{n}", draw=code)
         inst = zelapi.ObjectInstance(3 * n, 2 * n, None, n, obj=obj)
         zel6.Room_AddInstance(r, inst)
         r.drawn_objects.append(inst)
+        INSTANCES.append(inst)
     for n in range(sprites):
         spr = quorvel.ZelSprite()
         spr.name = "spr"
         spr.subimages = [surface(32, 4, 4, n, alpha=True)]
+        SURFACES.append(spr.subimages[0])
         spr.w = spr.h = 4
         zel6.game.sprites.append(spr)
         inst = zelapi.ObjectInstance(5 * n, 4, spr, 0, obj=zel6.ObjectDefinition("sobj"))
+        inst.image_blend = blend
+        if n % 2 == 0:
+            inst.py_Draw = 1  # drawn by default from the first frame on
         zel6.Room_AddInstance(r, inst)
         r.drawn_objects.append(inst)
+        INSTANCES.append(inst)
     for code in systems:
         ps = HostileSystem()
         ps.code = code

@@ -59,7 +59,7 @@ def generate(seed, index, only=()):
 
 def execute(call):
     """Runs the call in a fresh namespace; returns (exception or None, guards)."""
-    pool.begin_call()
+    pool.begin_call(call.source())
     ns = dict(NAMESPACE)
     error = None
     try:
@@ -101,7 +101,7 @@ def _raised_by_python_code(error):
     if os.path.dirname(os.path.abspath(code.co_filename)) == HOST_DIR:
         return True
     return code.co_filename == pool.__file__ and code.co_qualname.startswith(
-        ("Hostile", "_act", "cyclic"))
+        ("Hostile", "SpriteLike", "_act", "cyclic", "loaders", "_recording_ports"))
 
 
 def judge_error(error):
@@ -156,6 +156,13 @@ DRAW_PROPS = (pool.zelapi.py_draw_props.color, pool.zelapi.py_draw_props.alpha)
 def reset():
     """Puts the process back as it was before the call."""
     sys.stderr = pool.STDERR
+    # The host's namespaces first: a call may have swapped in draw settings of its own.
+    for namespace, baseline in HOST_BASELINE:
+        if len(namespace) != len(baseline) or any(namespace.get(k, namespace) is not v
+                                                  for k, v in baseline.items()):
+            for k in set(namespace) - set(baseline):
+                del namespace[k]
+            namespace.update(baseline)
     zelapi = pool.zelapi
     if zelapi.py_self_stack:
         zelapi.py_self_stack.clear()
@@ -170,12 +177,6 @@ def reset():
     if gc.get_threshold() != GC_THRESHOLD:
         gc.collect()
         gc.set_threshold(*GC_THRESHOLD)
-    for namespace, baseline in HOST_BASELINE:
-        if len(namespace) != len(baseline) or any(namespace.get(k, namespace) is not v
-                                                  for k, v in baseline.items()):
-            for k in set(namespace) - set(baseline):
-                del namespace[k]
-            namespace.update(baseline)
     game = pool.zel6.game
     for name in GAME_LISTS:
         if getattr(game, name, None) != []:

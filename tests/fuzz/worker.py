@@ -1,7 +1,7 @@
 """A fuzzing worker: runs calls `start` .. `start + calls - 1` of seed `seed`.
 
 Before each call it writes the call's index and source into the status file, and after it
-the per-family counts, so that the driver can name the call that crashed the process; each
+the per-family counts of calls and of calls that reached a disruptive action, so that the driver can name the call that crashed the process; each
 finding is appended to the findings file (one JSON object per line) as it is made.
 """
 import argparse
@@ -16,8 +16,9 @@ import warnings
 
 STATUS_SIZE = 1 << 16
 MAX_FAMILIES = 64
-# index of the running call (-1: finished), calls done, per-family counts, source length
-HEAD = struct.Struct(f"<qq{MAX_FAMILIES}qi")
+# index of the running call (-1: finished), calls done, per-family counts of calls and of calls
+# that reached a disruptive action, source length
+HEAD = struct.Struct(f"<qq{MAX_FAMILIES}q{MAX_FAMILIES}qi")
 
 
 class Status:
@@ -36,17 +37,18 @@ class Status:
         struct.pack_into("<q", self.map, 0, index)
         struct.pack_into("<i", self.map, HEAD.size - 4, len(data))
 
-    def write_counts(self, done, counts):
-        struct.pack_into(f"<q{MAX_FAMILIES}q", self.map, 8, done, *counts)
+    def write_counts(self, done, counts, disrupted):
+        struct.pack_into(f"<q{2 * MAX_FAMILIES}q", self.map, 8, done, *counts, *disrupted)
 
     def finish(self):
         struct.pack_into("<q", self.map, 0, -1)
 
     def read(self):
         index, done, *rest = HEAD.unpack_from(self.map, 0)
-        counts, length = rest[:MAX_FAMILIES], rest[MAX_FAMILIES]
+        counts, disrupted = rest[:MAX_FAMILIES], rest[MAX_FAMILIES:2 * MAX_FAMILIES]
+        length = rest[2 * MAX_FAMILIES]
         source = bytes(self.map[HEAD.size:HEAD.size + length]).decode("utf-8", "replace")
-        return index, done, counts, source
+        return index, done, counts, disrupted, source
 
 
 def main(argv=None):
@@ -70,18 +72,20 @@ def main(argv=None):
     pool.STDERR = sys.stderr
     status = Status(args.status)
     names = list(runner.FAMILIES)
-    counts = list(status.read()[2])
-    done = status.read()[1]
+    _, done, counts, disrupted, _ = status.read()
+    counts, disrupted = list(counts), list(disrupted)
     with open(args.findings, "a") as out:
         for index in range(args.start, args.start + args.calls):
             call = runner.generate(args.seed, index, args.family)
             status.write_call(index, call.source())
+            pool.DISRUPTED[0] = False
             for finding in runner.check(call, args.seed, index):
                 out.write(json.dumps(finding.as_dict()) + "\n")
                 out.flush()
             counts[names.index(call.family)] += 1
+            disrupted[names.index(call.family)] += pool.DISRUPTED[0]
             done += 1
-            status.write_counts(done, counts)
+            status.write_counts(done, counts, disrupted)
             if index % 200 == 199:
                 gc.collect()
     status.finish()

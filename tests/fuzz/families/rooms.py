@@ -39,7 +39,22 @@ DRAW_CODE = [
     "import gc; gc.collect()",
     "room.view_visible = None",
     "room.view_xview[0] = 1e300",
+    "act('reinit')",
+    "act('reinit'); act('reinit')",
+    "act('rebind')",
+    "act('props')",
+    "act('room')",
+    "act('instsprite')",
+    "act('drawlist')",
+    "act('mode')",
+    "act('display')",
 ]
+
+# What hooks reached in the middle of drawing do: free or replace what the drawing uses.
+HOOK_ACTIONS = ["reinit", "rebind", "props", "room", "instsprite", "drawlist", "mode", "quit",
+                "display", "sprite", "raise", "none"]
+VIEW_FIELDS = ["view_xview", "view_yview", "view_xport", "view_yport", "view_wport", "view_hport",
+               "view_wview", "view_hview", "view_visible", "view_object"]
 
 
 FAR = ["2**31", "-2**31 - 1", "2**63", "-2**63", "2**64", "float('nan')", "float('inf')",
@@ -75,18 +90,28 @@ def room(gen):
         parts.append(f"extra=[{gen.any()}]")
     if gen.chance(0.1):
         parts.append("following=True")
+    if gen.chance(0.25):
+        parts.append(f"blend=hostile(0xFFFFFF, {gen.choice(['int', 'index', 'len', 'getitem'])!r}, "
+                     f"{gen.choice(HOOK_ACTIONS)!r})")
+    if gen.chance(0.25):
+        parts.append(f"view_hook=({gen.choice(VIEW_FIELDS)!r}, {gen.choice(HOOK_ACTIONS)!r})")
     w, h = (gen.r.randint(1, 80), gen.r.randint(1, 60)) if gen.chance(0.9) else gen.size()
     parts.append(f"w={w}, h={h}")
     return f"frame_room({', '.join(parts)})"
 
 
+def guarded_display(gen):
+    """The statement that makes a guarded subsurface the display quorvel draws on."""
+    w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
+    return f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"
+
+
 @family("rooms", covers=["Room_Draw", "draw_rectangle"],
         weight=2.0, when=hasattr(quorvel, "Room_Draw"))
 def rooms(gen):
-    w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
-    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"]
+    setup = [guarded_display(gen)]
     if gen.chance(0.1):
-        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc'])!r})")
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc', 'reinit', 'rebind'])!r})")
     if gen.chance(0.1):
         setup.append(f"noisy({gen.choice(['quit', 'display', 'raise', 'gc', 'none'])!r})")
     roll = gen.r.random()
@@ -99,6 +124,13 @@ def rooms(gen):
         return Call(f"quorvel.Room_Draw({room(gen)}, {target})", setup)
     if roll < 0.85:
         setup.append(f"r = {room(gen)}")
+        if gen.chance(0.4):
+            alpha = gen.choice(["1.0", "0.5", "0.0", gen.float()])
+            # Not any int: pygame's own fill leaves an exception set for one past 32 bits.
+            colour = gen.choice(["(255, 255, 255)", "0x123456", "'red'", "None", "(1, 2)",
+                                 "pygame.Color(9, 8, 7, 6)", gen.hostile()])
+            hook = gen.choice(["alpha", "color"])
+            setup.append(f"draw_props({alpha}, {colour}, {hook!r}, {gen.choice(HOOK_ACTIONS)!r})")
         args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
         return Call(f"quorvel.draw_rectangle({args})", setup)
     if roll < 0.92 or not HOOKS:

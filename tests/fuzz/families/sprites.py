@@ -1,7 +1,8 @@
 """Sprites: the scale cache, ZelSprite_from_surface and draw_sprite_ext, with frames whose
 copy() misbehaves, frame lists whose len() mutates the sprite, keys whose hash does, and
 finalisers run by the collector in the middle of a call."""
-from fuzz.families import Call, arguments, family
+from fuzz.families import ARG_KINDS, Call, arguments, family
+from fuzz.families.rooms import HOOK_ACTIONS, guarded_display, room
 
 
 def key(gen):
@@ -31,7 +32,7 @@ def scalecache(gen):
     rest, _ = arguments(gen, ["any", "color", "alpha", "flag"], bad=0.05)
     setup = []
     if gen.chance(0.1):
-        setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode'])!r})")
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode', 'reinit', 'rebind'])!r})")
     args = ", ".join([spr, key(gen), subimg] + size + [clockwise, rest])
     return Call(f"quorvel.sprite_scalecache_add({args})", setup=setup)
 
@@ -43,8 +44,49 @@ def sprite_from_surface(gen):
         return Call(f"quorvel.draw_sprite_ext({args})")
     setup = []
     if gen.chance(0.15):
-        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc'])!r})")
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc', 'reinit', 'rebind'])!r})")
     surface = gen.choice(["display()", gen.surface()])
     if gen.chance(0.5):
         return Call(f"quorvel.ZelSprite_from_surface({surface})", setup=setup)
     return Call(f"quorvel.ZelSprite_from_surface({surface}, {gen.any()})", setup=setup)
+
+
+def colour(gen):
+    roll = gen.r.random()
+    if roll < 0.4:
+        return ARG_KINDS["color"](gen)
+    if roll < 0.55:
+        return f"({gen.r.randrange(256)}, {gen.r.randrange(256)}, {gen.r.randrange(256)})"
+    if roll < 0.85:
+        return f"hostile({gen.r.randrange(2**24)}, {gen.choice(['int', 'index', 'len', 'getitem', 'iter'])!r}, " \
+               f"{gen.choice(HOOK_ACTIONS)!r})"
+    return gen.any()
+
+
+def drawn_sprite(gen):
+    """A sprite record, or a sprite-like object whose attribute lookups may act."""
+    if gen.chance(0.7):
+        return gen.sprite()
+    w, h = gen.r.randint(1, 12), gen.r.randint(1, 12)
+    image = gen.choice([f"surface(32, {w}, {h}, {gen.r.randrange(1000)}, alpha=True)",
+                        f"surface(32, {w}, {h}, {gen.r.randrange(1000)})", gen.surface(guarded_ok=False)])
+    hook = gen.choice(["subimages", "scalecache", "xorigin", "yorigin", "name"])
+    return (f"sprite_like([surface(32, {w}, {h}, {gen.r.randrange(1000)})], {image}, {hook!r}, "
+            f"{gen.choice(HOOK_ACTIONS)!r}, {gen.small_int()}, {gen.small_int()})")
+
+
+@family("draw_sprite", covers=["draw_sprite_ext"])
+def draw_sprite(gen):
+    """draw_sprite_ext onto a guarded display, through the view of a current room whose lists
+    and instances may act."""
+    setup = [guarded_display(gen)]
+    if gen.chance(0.5):
+        setup.append(f"r = {room(gen)}")
+    if gen.chance(0.1):
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'reinit', 'rebind'])!r})")
+    sub = gen.choice(["0", "1", "-1"]) if gen.chance(0.85) else gen.choice([gen.int(), gen.hostile()])
+    place, _ = arguments(gen, ["coord", "coord", "scale", "scale"], bad=0.05)
+    angle = gen.choice(["0", "0", "90", "45", "-30"]) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile()])
+    alpha = ARG_KINDS["falpha"](gen) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile()])
+    return Call(f"quorvel.draw_sprite_ext({drawn_sprite(gen)}, {sub}, {place}, {angle}, {colour(gen)}, {alpha})",
+                setup)

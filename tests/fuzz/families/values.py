@@ -139,7 +139,10 @@ def operation(gen, type_name):
             return Call(f"({a}).{gen.choice(methods)}({args})")
         return Call(f"({a})({args})")
     if roll < 0.92:
-        return Call(gen.choice(PICKLING).format(a, p=gen.r.randint(0, 5)))
+        setup = []
+        if type_name in LISTS and gen.chance(0.3):  # unpickled images come from the loaders
+            setup.append(f"loaders({gen.choice(['reinit', 'rebind', 'props', 'mode', 'quit', 'display', 'raise', 'none'])!r})")
+        return Call(gen.choice(PICKLING).format(a, p=gen.r.randint(0, 5)), setup)
     return Call(f"setstate({value(gen, type_name)}, {state(gen, type_name)})")
 
 
