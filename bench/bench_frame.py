@@ -10,6 +10,7 @@
   and particle system) against the pure-Python frame (pyframe: the host's backgrounds and
   draw_rectangle, its draw_sprite_ext with the lookups hoisted, a particle system in Python),
   and against a floor: the fills and Surface.blits of the very images that frame draws;
+- the busy room of 1,000 with frame statistics recorded against the same without;
 - one 640 x 480 per-pixel alpha image onto the display, quorvel's blend against pygame's blit.
 
 Every pair is checked to draw the same pixels (the floor excepted) before it is timed."""
@@ -245,6 +246,18 @@ def run_busy_room(bench, group, screen, count):
     if count >= 1000:
         bench.compare(name, "Room_Draw", "fills + Surface.blits of the same images", scene.with_quorvel,
                       scene.floor(), group=group)
+    if count == 1000:
+        def recorded():
+            quorvel.set_frame_stats(True)
+            scene.with_quorvel()
+
+        def unrecorded():
+            quorvel.set_frame_stats(False)
+            scene.with_quorvel()
+
+        bench.compare(f"{name}, frame stats on", "Room_Draw", "frame stats off", recorded, unrecorded,
+                      group=group)
+        quorvel.set_frame_stats(False)
     scene.done()
 
 

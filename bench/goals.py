@@ -22,6 +22,7 @@ GOALS = {
     ("Room_Draw frame 2 views 1000 instances", "fills + Surface.blits of the same images"): 1.0,
     ("Room_Draw frame 2 views 10000 instances", "fills + Surface.blits of the same images"): 0.8,
     ("alpha blit 640x480", "pygame per-pixel-alpha blit"): 2.0,
+    ("Room_Draw frame 2 views 1000 instances, frame stats on", "frame stats off"): 0.98,
 }
 
 

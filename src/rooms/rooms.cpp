@@ -14,6 +14,7 @@
 #include "records/zelroom.h"
 #include "module/names.h"
 #include "rooms/clipped_blit.h"
+#include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 
 #include <cstdio>
@@ -164,6 +165,15 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
 constexpr int max_nested_frames = 16;
 int g_nested_frames = 0;
 
+// The frame's statistics, begun with it and ended however it ends.
+class FrameTimer {
+  public:
+    FrameTimer() { stats::begin_frame(); }
+    ~FrameTimer() { stats::end_frame(); }
+    FrameTimer(const FrameTimer &) = delete;
+    FrameTimer &operator=(const FrameTimer &) = delete;
+};
+
 class NestedFrame {
   public:
     NestedFrame() {
@@ -185,6 +195,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         PyObject *room = nullptr, *surface = nullptr;
         parse_args(args, sig, room, surface);
         NestedFrame nested;
+        FrameTimer timer;
         count_frame();
         const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
         if (views < 0)

@@ -13,6 +13,7 @@
 #include "module/truncate.h"
 #include "records/roomfields.h"
 #include "rooms/clipped_blit.h"
+#include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
@@ -317,8 +318,9 @@ bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xvie
 }
 
 // Default drawing: the host's draw_sprite_ext with the instance's nine drawing attributes,
-// or quorvel's own sprite drawing directly when that is what the host has bound.
-bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
+// or quorvel's own sprite drawing directly when that is what the host has bound. `sprite` is
+// set to the sprite drawn.
+bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, Owned &sprite) {
     const Names &n = names();
     return frame.attempt([&] {
         PyObject *const attrs[9] = {n.sprite_index, n.image_index,  n.x,           n.y,
@@ -330,6 +332,7 @@ bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
             values[i] = attr(o, attrs[i]);
             args[i] = values[i].get();
         }
+        sprite = Owned::ref(args[0]);
         if (own)
             draw_sprite_ext(args);
         else
@@ -338,7 +341,10 @@ bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
 }
 
 // One instance: resolve its handler on first draw, else run its code or draw it by default.
-bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
+// `how` and `key` tell which, and by what (the sprite, the code object).
+bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, stats::Drawn &how,
+                   Owned &key) {
+    how = stats::Drawn::resolved;
     Owned handler = Owned::steal(PyObject_GetAttr(o, names().py_Draw));
     if (!handler) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
@@ -354,9 +360,13 @@ bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
             frame.attempt([] { host(HostFn::draw_sprite_ext); });
             return false;
         }
-        return draw_default(frame, o, draw_fn, own);
+        how = stats::Drawn::sprite;
+        return draw_default(frame, o, draw_fn, own, key);
     }
-    return run_draw_code(frame, o, handler.get());
+    how = stats::Drawn::code;
+    const bool ok = run_draw_code(frame, o, handler.get());
+    key = std::move(handler);
+    return ok;
 }
 
 } // namespace
@@ -377,8 +387,20 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         set_attr(room, n.view_current, index.get());
     });
     frame.checkpoint("An error has occurred 615\n");
+    const bool timed = stats::recording();
+    if (timed)
+        stats::begin_view(v);
+    uint64_t last = timed ? stats::ticks() : 0;
     if (!frame.attempt([&] { draw_backgrounds(frame, room, surface_py, v, xview, yview); }))
         return false;
+    // Each phase's time runs from the end of the one before: one reading of the clock each.
+    auto lap = [&] {
+        const uint64_t now = stats::ticks(), spent = now - last;
+        last = now;
+        return spent;
+    };
+    if (timed)
+        stats::add_backgrounds(lap());
     frame.checkpoint("660\n");
     const Py_ssize_t count = PyTuple_GET_SIZE(depthsorted);
     frame.checkpoint("660 a\n");
@@ -398,11 +420,17 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
                 continue;
             if (!draw_particle_system(frame, o, offsets, xview, yview))
                 ok = false;
+            if (timed)
+                stats::add_object(stats::Drawn::particles, nullptr, o, lap());
             frame.checkpoint("Error drawing PS\n");
             continue;
         }
-        if (!draw_instance(frame, o, draw_fn, own))
+        stats::Drawn how;
+        Owned key;
+        if (!draw_instance(frame, o, draw_fn, own, how, key))
             ok = false;
+        if (timed)
+            stats::add_object(how, key.get(), o, lap());
         frame.checkpoint("Error drawing instance\n");
     }
     frame.checkpoint("An error has occurred\n");

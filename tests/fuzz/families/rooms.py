@@ -39,6 +39,8 @@ DRAW_CODE = [
     "import gc; gc.collect()",
     "room.view_visible = None",
     "room.view_xview[0] = 1e300",
+    "quorvel.set_frame_stats(False)",
+    "quorvel.set_frame_stats(True); quorvel.frame_stats()",
     "act('reinit')",
     "act('reinit'); act('reinit')",
     "act('rebind')",
@@ -106,10 +108,14 @@ def guarded_display(gen):
     return f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"
 
 
-@family("rooms", covers=["Room_Draw", "draw_rectangle"],
+@family("rooms", covers=["Room_Draw", "draw_rectangle", "set_frame_stats", "frame_stats"],
         weight=2.0, when=hasattr(quorvel, "Room_Draw"))
 def rooms(gen):
     setup = [guarded_display(gen)]
+    if gen.chance(0.2):  # frames recorded, drawn by draw code that may toggle the recording
+        setup.append(f"quorvel.set_frame_stats({gen.choice(['True', gen.any()])})")
+        if gen.chance(0.5):
+            return Call(f"(quorvel.Room_Draw({room(gen)}, display()), quorvel.frame_stats())", setup)
     if gen.chance(0.1):
         setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc', 'reinit', 'rebind'])!r})")
     if gen.chance(0.1):
