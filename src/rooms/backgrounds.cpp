@@ -13,6 +13,9 @@
 //         image = scaled_data_cache[("tile", surf, tuple(area), w, h)] (a subsurface, scaled)
 //         at int((tile.x + area.x - tilex - x) * sx), int((... y ...) * sy)
 //
+// Per-pixel alpha images are blended by quorvel's SIMD kernels and opaque ones copied, both
+// to the bytes of pygame's blit; other pairs go through pygame's blit.
+//
 // The caches are the host's own, entry for entry, so either version finds what the other made.
 // Three phases: every Python value is read and every cache entry found or made first; then the
 // surfaces are pinned; then the pixels.
@@ -25,6 +28,7 @@
 #include "pixels/rect.h"
 #include "records/roomfields.h"
 #include "records/tile.h"
+#include "rooms/clipped_blit.h"
 #include "rooms/rooms.h"
 
 #include <cmath>
@@ -301,13 +305,14 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
 }
 
 // One image onto the target at (x, y) as pygame's blit draws it: quorvel's blend for a
-// per-pixel alpha image onto an opaque target, else pygame's own blit.
+// per-pixel alpha image onto an opaque target, a plain copy for an opaque image of the
+// target's format, else pygame's own blit.
 void place(const Pinned &target, PyObject *image_py, int64_t x, int64_t y) {
     const Pinned image = pin(image_py, "background image", PinFor::sdl);
     SDL_Surface *dst = target.sdl(), *src = image.sdl();
     if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
         return;
-    if (!alpha_over_blit(src, dst, int(x), int(y)))
+    if (!alpha_over_blit(src, dst, int(x), int(y)) && !copy_blit(src, dst, x, y))
         pygame_blit(target, image, int(x), int(y));
 }
 

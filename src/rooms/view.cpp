@@ -273,9 +273,11 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     if (port) {
         // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
-            blit_at(pin(port.get(), "view port surface", PinFor::sdl),
-                    pin(surface_py, "Room_Draw() argument 'surface'", PinFor::sdl),
-                    trunc_i64(xport), trunc_i64(yport));
+            const Pinned from = pin(port.get(), "view port surface", PinFor::sdl);
+            const Pinned to = pin(surface_py, "Room_Draw() argument 'surface'", PinFor::sdl);
+            const int64_t x = trunc_i64(xport), y = trunc_i64(yport);
+            if (!copy_blit(from.sdl(), to.sdl(), x, y))
+                blit_at(from, to, x, y);
         });
     }
 }
