@@ -15,6 +15,8 @@ import os
 import statistics
 import time
 
+from goals import goal_of
+
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "out")
 
 
@@ -64,8 +66,25 @@ class Bench:
         for _ in range(self.repeats):
             subject_times.append(self._sample(subject_fn, subject_loops))
             anchor_times.append(self._sample(anchor_fn, anchor_loops))
-        subject_s = statistics.median(subject_times) / getattr(subject_fn, "ops", 1)
-        anchor_s = statistics.median(anchor_times) / getattr(anchor_fn, "ops", 1)
+        return self._record(group, name, subject, anchor,
+                            statistics.median(subject_times) / getattr(subject_fn, "ops", 1),
+                            statistics.median(anchor_times) / getattr(anchor_fn, "ops", 1))
+
+    def compare_runs(self, name, subject, anchor, subject_run, anchor_run, group=""):
+        """Like compare, for work that must start from the same state every time (a game
+        played from its first frame): each call of a run does its own set-up and returns the
+        seconds per operation of the part it timed. One warm-up call each, then the two
+        alternate."""
+        subject_run()
+        anchor_run()
+        subject_times, anchor_times = [], []
+        for _ in range(self.repeats):
+            subject_times.append(subject_run())
+            anchor_times.append(anchor_run())
+        return self._record(group, name, subject, anchor, statistics.median(subject_times),
+                            statistics.median(anchor_times))
+
+    def _record(self, group, name, subject, anchor, subject_s, anchor_s):
         result = {
             "group": group,
             "name": name,
@@ -76,13 +95,21 @@ class Bench:
             "ratio": anchor_s / subject_s,
         }
         self.results.append(result)
-        print(f"{name:<44} {subject:<24} {_fmt(subject_s):>10}  {anchor:<28} {_fmt(anchor_s):>10}  "
-              f"{result['ratio']:8.2f}", flush=True)
+        goal = goal_of(name, anchor)
+        mark = "" if goal is None else f"{goal:6.2f}{'' if result['ratio'] >= goal else '  SHORT'}"
+        print(f"{name:<44} {subject:<24} {_fmt(subject_s):>10}  {anchor:<40} {_fmt(anchor_s):>10}  "
+              f"{result['ratio']:8.2f}  {mark}", flush=True)
         return result
+
+    def shortfalls(self):
+        """The results below their goals."""
+        return [r for r in self.results
+                if goal_of(r["name"], r["anchor"]) is not None and r["ratio"] < goal_of(r["name"], r["anchor"])]
 
     def header(self, group):
         print(f"\n[{group}]")
-        print(f"{'comparison':<44} {'subject':<24} {'time':>10}  {'anchor':<28} {'time':>10}  {'ratio':>8}")
+        print(f"{'comparison':<44} {'subject':<24} {'time':>10}  {'anchor':<40} {'time':>10}  {'ratio':>8}  "
+              f"{'goal':>6}")
 
     def write(self, path=None):
         path = path or os.path.join(OUT, "bench.json")

@@ -16,6 +16,7 @@ sys.path.insert(0, HERE)
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
 
+from goals import goal_of  # noqa: E402
 from harness import OUT, Bench  # noqa: E402
 
 
@@ -67,12 +68,17 @@ def write_meta(meta, path=os.path.join(OUT, "bench-meta.json")):
     return path
 
 
+def all_groups():
+    """Every benchmark group, by its file bench/bench_<group>.py."""
+    return sorted(os.path.basename(p)[len("bench_"):-3] for p in glob.glob(os.path.join(HERE, "bench_*.py")))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--only", default="", help="comma-separated group names")
     parser.add_argument("--repeats", type=int, default=7)
     args = parser.parse_args()
-    groups = sorted(os.path.basename(p)[len("bench_"):-3] for p in glob.glob(os.path.join(HERE, "bench_*.py")))
+    groups = all_groups()
     wanted = [g for g in args.only.split(",") if g]
     unknown = set(wanted) - set(groups)
     if unknown:
@@ -82,7 +88,11 @@ def main():
     for group in wanted or groups:
         bench.header(group)
         importlib.import_module("bench_" + group).run(bench, group)
-    print(f"\nwrote {bench.write()} and {write_meta(meta)}")
+    short = bench.shortfalls()
+    print(f"\n{len(short)} comparison(s) short of their goals" + (":" if short else ""))
+    for r in short:
+        print(f"  {r['name']} against {r['anchor']}: {r['ratio']:.2f}, goal {goal_of(r['name'], r['anchor']):.2f}")
+    print(f"wrote {bench.write()} and {write_meta(meta)}")
 
 
 if __name__ == "__main__":

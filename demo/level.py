@@ -177,7 +177,8 @@ class Stage:
 
 
 class World:
-    def __init__(self, screen, folder):
+    def __init__(self, screen, folder, host_backgrounds=False):
+        """`host_backgrounds`: the host's Python Room_DrawBackgrounds in place of quorvel's."""
         import quorvel
 
         random.seed(SEED)
@@ -185,7 +186,8 @@ class World:
         self.quorvel = quorvel
         self.screen = screen
         self.timer = PhaseTimer()
-        zel6.Room_DrawBackgrounds = self.timer.wrap("backgrounds", zel6.Room_DrawBackgrounds)
+        zel6.Room_DrawBackgrounds = self.timer.wrap(
+            "backgrounds", zel6.Room_DrawBackgrounds if host_backgrounds else quorvel.Room_DrawBackgrounds)
         zelapi.py_ParticleSystem.py_RealDraw = self.timer.wrap("particles", zelapi.py_ParticleSystem.py_RealDraw)
         zelapi.boot(screen)
         zelapi.draw_sprite_ext = quorvel.draw_sprite_ext  # sprites drawn by quorvel itself

@@ -24,6 +24,12 @@ def draw_sprite_ext(
     """
 def Room_Draw(room: Any, surface: pygame.Surface, /) -> None:
     """Draw the current room."""
+def set_frame_stats(on: Any, /) -> None:
+    """Record where the time of each frame of Room_Draw goes (on), or stop and forget it."""
+def frame_stats() -> dict[str, Any] | None:
+    """The last frame's statistics while they are recorded, else None."""
+def Room_DrawBackgrounds(room: Any, surface: pygame.Surface, x: float, y: float, /) -> None:
+    """Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) at the view scale."""
 def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
     """Draw a rectangle.
 

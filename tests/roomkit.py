@@ -15,12 +15,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 
 HOST_DRAW_SPRITE_EXT = zelapi.draw_sprite_ext
 HOST_DRAW_RECTANGLE = zelapi.draw_rectangle
+HOST_DRAW_BACKGROUNDS = zel6.Room_DrawBackgrounds
 
 
 def bind(own):
     """The runtime's drawing functions: quorvel's (own) or the host's Python ones."""
     zelapi.draw_sprite_ext = quorvel.draw_sprite_ext if own else HOST_DRAW_SPRITE_EXT
     zelapi.draw_rectangle = quorvel.draw_rectangle if own else HOST_DRAW_RECTANGLE
+    zel6.Room_DrawBackgrounds = quorvel.Room_DrawBackgrounds if own else HOST_DRAW_BACKGROUNDS
     zelapi.boot(pygame.display.get_surface())
 
 

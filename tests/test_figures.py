@@ -88,7 +88,10 @@ def test_bench_plot_marks_goals_met_and_missed(tmp_path):
     ]
     bench = tmp_path / "bench.json"
     bench.write_text(json.dumps(records))
-    (tmp_path / "bench-meta.json").write_text(json.dumps({"cpu_model": "Test CPU", "simd_level": "sse2"}))
+    groups = sorted(name[len("bench_"):-3] for name in os.listdir(os.path.join(ROOT, "bench"))
+                    if name.startswith("bench_") and name.endswith(".py"))
+    (tmp_path / "bench-meta.json").write_text(json.dumps({"cpu_model": "Test CPU", "simd_level": "sse2",
+                                                          "groups": groups}))
     doc = tmp_path / "performance.md"
     out = run_tool("bench_plot.py", "--input", str(bench), "--output", str(tmp_path / "bench.png"),
                    "--doc", str(doc))
@@ -100,6 +103,26 @@ def test_bench_plot_marks_goals_met_and_missed(tmp_path):
     assert re.search(r"\| step \| quorvel.CParticle_step \| 100 ns \| pure-Python step \| 800 ns \| 8.00 \| 6 met \|", body)
     assert re.search(r"\| system of 10000 \|.*\| 5.00 \| 10 \*\*missed\*\* \|", body)
     assert re.search(r"\| v \+ 1 \|.*\| 4.00 \|  \|", body)
+
+
+@pytest.mark.parametrize("meta", [{"groups": ["particles"]}, None])
+def test_bench_plot_refuses_a_partial_run(tmp_path, meta):
+    """A run of some groups (make bench ONLY=...), or one whose groups are unknown, rewrites
+    neither the figure nor the table."""
+    record = {"group": "particles", "name": "step", "subject": "quorvel.CParticle_step",
+              "anchor": "pure-Python step", "subject_s": 1e-7, "anchor_s": 8e-7, "ratio": 8.0}
+    (tmp_path / "bench.json").write_text(json.dumps([record]))
+    if meta is not None:
+        (tmp_path / "bench-meta.json").write_text(json.dumps(meta))
+    doc = tmp_path / "performance.md"
+    doc.write_text(PAGE.format(section="\n".join(perfdoc.markers("bench table"))))
+    before = doc.read_text()
+    tool = os.path.join(ROOT, "tools", "bench_plot.py")
+    result = run_python(f"import runpy, sys; sys.argv = [{tool!r}, '--input', {str(tmp_path / 'bench.json')!r}, "
+                        f"'--output', {str(tmp_path / 'bench.png')!r}, '--doc', {str(doc)!r}]; "
+                        f"runpy.run_path({tool!r}, run_name='__main__')")
+    assert result.returncode != 0 and "partial run" in result.stderr
+    assert doc.read_text() == before and not (tmp_path / "bench.png").exists()
 
 
 @pytest.mark.parametrize("page", ["README.md", "docs/guide.md", "docs/performance.md"])

@@ -2,6 +2,7 @@
 (anchor time / quorvel time) on a log axis, each bar's goal marked where the comparison has
 one; and writes the same results as the bench table of docs/performance.md."""
 import argparse
+import importlib.util
 import json
 import os
 import sys
@@ -16,22 +17,9 @@ ROOT = os.path.dirname(HERE)
 sys.path[:0] = [HERE, os.path.join(ROOT, "bench")]
 
 import perfdoc  # noqa: E402
+from goals import GOALS  # noqa: E402
+from goals import goal_of as goal_for  # noqa: E402
 from harness import _fmt as duration  # noqa: E402
-
-# Goals of the comparisons that have one: (name, anchor) -> least ratio.
-GOALS = {
-    ("v[k] read", "list"): 1 / 1.5,
-    ("fast_draw_rectangle_color vgrad a=1 1920x1080", "SDL_FillRect same rectangle"): 0.9,
-    ("fast_draw_rectangle_color vgrad a=0.5 1920x1080", "fill_translucent same rectangle"): 0.9,
-    ("fill_translucent 1920x1080", "SDL_FillRect same rectangle"): 0.8,
-    ("Room_Draw frame 2 views 1100 instances", "pure-Python frame"): 3.0,
-    ("draw_sprite_ext cache hit", "host draw_sprite_ext"): 4.0,
-    ("InstanceList.remove at 500 of 1000", "list.remove"): 0.5,
-    ("step", "pure-Python step"): 6.0,
-    ("dec_ttl_and_render cached 8x8 additive", "pure-Python step + BLEND_ADD blit"): 3.0,
-    ("system of 10000", "pure-Python system"): 10.0,
-    ("system of 10000", "Python loop of dec_ttl_and_render"): 2.0,
-}
 
 GROUP_COLOURS = ["#3b6fb6", "#d9822b", "#3a9e5c", "#b63b5a", "#7b5bb6", "#5bb6b0", "#8a8a3a"]
 MISSED = "#d62728"
@@ -39,7 +27,7 @@ SECTION = "bench table"
 
 
 def goal_of(record):
-    return GOALS.get((record["name"], record["anchor"]))
+    return goal_for(record["name"], record["anchor"])
 
 
 def ordered(records):
@@ -121,6 +109,15 @@ def unmatched_goals(records):
     return [key for key in GOALS if key not in present]
 
 
+def partial_run(meta):
+    """The groups that the run behind `meta` left out (all of them when it is not known)."""
+    found = importlib.util.spec_from_file_location("bench_run", os.path.join(ROOT, "bench", "run.py"))
+    bench_run = importlib.util.module_from_spec(found)
+    found.loader.exec_module(bench_run)
+    ran = set(meta.get("groups", ())) if meta else set()
+    return [g for g in bench_run.all_groups() if g not in ran]
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--input", default=os.path.join(ROOT, "out", "bench.json"))
@@ -134,6 +131,11 @@ def main(argv=None):
     if os.path.exists(meta_path):
         with open(meta_path) as f:
             meta = json.load(f)
+    missing = partial_run(meta)
+    if missing:
+        print(f"{os.path.relpath(args.input)} is a partial run (without {', '.join(missing)}): the figure and the "
+              f"table come from one full run of make bench; nothing was rewritten", file=sys.stderr)
+        return 1
     plot(records, args.output, meta)
     perfdoc.replace_section(args.doc, SECTION, table(records, meta))
     print(f"wrote {os.path.relpath(args.output)} ({len(records)} comparisons) and the bench table of "

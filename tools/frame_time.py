@@ -1,6 +1,6 @@
 """Frame time as a room fills up: the busy two-view room of the rooms benchmark with N sprite
 instances, N / 10 draw-code boxes and N particles, for N from 100 to 10,000, drawn by quorvel
-(Room_Draw, quorvel's draw_sprite_ext and draw_rectangle, quorvel particle systems) and by the
+(Room_Draw, quorvel's Room_DrawBackgrounds, draw_sprite_ext and draw_rectangle, quorvel particle systems) and by the
 runtime's pure-Python frame (the host's drawing, a particle system written in Python). Each
 frame's time is split into backgrounds, instances and particles; the medians over several
 frames after a warm-up go into docs/images/frame_time.png and a table in docs/performance.md,
@@ -38,17 +38,20 @@ PHASES = ("backgrounds", "instances", "particles")
 SIDES = ("quorvel", "Python")
 HOST_DRAW_SPRITE_EXT = zelapi.draw_sprite_ext
 HOST_DRAW_RECTANGLE = zelapi.draw_rectangle
+HOST_DRAW_BACKGROUNDS = zel6.Room_DrawBackgrounds
 SECTION = "frame-time table"
 
 
 class Measure:
     """Times frames of both kinds, phase by phase, through one PhaseTimer wrapped around the
-    host's background drawing and particle drawing (before quorvel binds them)."""
+    background drawing (quorvel's or the host's) and particle drawing (before quorvel binds
+    them)."""
 
     def __init__(self, screen):
         self.screen = screen
         self.timer = PhaseTimer()
-        zel6.Room_DrawBackgrounds = self.timer.wrap("backgrounds", zel6.Room_DrawBackgrounds)
+        self.backgrounds = {"quorvel": self.timer.wrap("backgrounds", quorvel.Room_DrawBackgrounds),
+                            "Python": self.timer.wrap("backgrounds", zel6.Room_DrawBackgrounds)}
         zelapi.py_ParticleSystem.py_RealDraw = self.timer.wrap("particles", zelapi.py_ParticleSystem.py_RealDraw)
 
     def scene(self, side, count):
@@ -56,6 +59,7 @@ class Measure:
         own = side == "quorvel"
         zelapi.draw_sprite_ext = quorvel.draw_sprite_ext if own else HOST_DRAW_SPRITE_EXT
         zelapi.draw_rectangle = quorvel.draw_rectangle if own else HOST_DRAW_RECTANGLE
+        zel6.Room_DrawBackgrounds = self.backgrounds[side]
         zelapi.boot(self.screen)
         zelapi.instances.clear()  # the scenes before this one are gone, and so are their instances
         gc.collect()
@@ -135,6 +139,7 @@ def measure(counts, warmup, frames, rounds=5, progress=print):
         progress(f"{count:>6}: quorvel {1000 * q:8.2f} ms, Python {1000 * p:8.2f} ms per frame, "
                  f"{p / q:.1f}x ({time.perf_counter() - start:.1f} s)")
     zelapi.draw_sprite_ext, zelapi.draw_rectangle = HOST_DRAW_SPRITE_EXT, HOST_DRAW_RECTANGLE
+    zel6.Room_DrawBackgrounds = HOST_DRAW_BACKGROUNDS
     return results
 
 

@@ -20,6 +20,7 @@
 #include "records/tile.h"
 #include "rooms/instancelist.h"
 #include "records/zelroom.h"
+#include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 #include "transforms/transforms.h"
@@ -188,6 +189,16 @@ PyMethodDef QuorvelDefs[] = {
      "Draw a sprite."},
     {"Room_Draw", Room_Draw, METH_VARARGS,
      "Room_Draw(room, surface, /)\n--\n\nDraw the current room."},
+    {"set_frame_stats", set_frame_stats_fn, METH_VARARGS,
+     "set_frame_stats(on, /)\n--\n\n"
+     "Record where the time of each frame of Room_Draw goes (on), or stop and forget it."},
+    {"frame_stats", frame_stats_fn, METH_NOARGS,
+     "frame_stats()\n--\n\n"
+     "The last frame's statistics while they are recorded, else None."},
+    {"Room_DrawBackgrounds", Room_DrawBackgrounds, METH_VARARGS,
+     "Room_DrawBackgrounds(room, surface, x, y, /)\n--\n\n"
+     "Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) "
+     "at the view scale."},
     {"draw_rectangle", draw_rectangle, METH_VARARGS,
      "draw_rectangle(x1, y1, x2, y2, outline=0.0, /)\n--\n\nDraw a rectangle."},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,

@@ -37,6 +37,21 @@ namespace qv {
     X(backgrounds)                                                                                 \
     X(sprites)                                                                                     \
     X(rooms)                                                                                       \
+    X(background_index)                                                                            \
+    X(background_visible)                                                                          \
+    X(background_x)                                                                                \
+    X(background_y)                                                                                \
+    X(background_xscale)                                                                           \
+    X(background_yscale)                                                                           \
+    X(background_htiled)                                                                           \
+    X(background_vtiled)                                                                           \
+    X(draw_bgcolor)                                                                                \
+    X(bgcolor)                                                                                     \
+    X(surf)                                                                                        \
+    X(scaled_data_cache)                                                                           \
+    X(subsurface)                                                                                  \
+    X(scale)                                                                                       \
+    X(get)                                                                                         \
     X(objects)                                                                                     \
     X(instances)                                                                                   \
     X(children)                                                                                    \

@@ -12,8 +12,10 @@
 #include "records/floatlist8.h"
 #include "records/roomfields.h"
 #include "records/tile.h"
+#include "records/zelroom.h"
 #include "module/names.h"
 #include "rooms/clipped_blit.h"
+#include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 
 #include <cstdio>
@@ -116,18 +118,30 @@ void draw_tiles(PyObject *room, PyObject *surface) {
     }
 }
 
+// room.DrawBackgrounds(surface, 0, 0): a ZelRoom's hands its arguments to the host's
+// Room_DrawBackgrounds, which, when it is quorvel's own, is called here directly.
+void draw_backgrounds_through_room(PyObject *room, PyObject *surface, PyObject *zero) {
+    if (Py_IS_TYPE(room, &ZelRoom_Type) &&
+        is_own_room_drawbackgrounds(host(HostFn::Room_DrawBackgrounds).get())) {
+        draw_room_backgrounds(room, surface, 0, 0);
+        return;
+    }
+    Owned method = attr(room, names().DrawBackgrounds);
+    Owned::check(PyObject_CallFunctionObjArgs(method.get(), surface, zero, zero, nullptr));
+}
+
 void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
     const Names &n = names();
     g_view_xscale = g_view_yscale = 1.0;
     // The host's view scale follows, so that its own drawing agrees with the module's.
     set_attr(zel6, n.view_xscale, Owned::check(PyLong_FromLong(1)).get());
     set_attr(zel6, n.view_yscale, Owned::check(PyLong_FromLong(1)).get());
-    Owned method = attr(room, n.DrawBackgrounds);
     Owned zero = Owned::check(PyLong_FromLong(0));
-    if (!Owned::steal(
-            PyObject_CallFunctionObjArgs(method.get(), surface, zero.get(), zero.get(), nullptr))) {
+    try {
+        draw_backgrounds_through_room(room, surface, zero.get());
+    } catch (const PyErrorSet &) {
         PySys_WriteStderr("Drawing backgrounds failed.\n");
-        throw_error();
+        throw;
     }
     draw_tiles(room, surface);
     set_attr(room, n.view_current, zero.get());
@@ -153,6 +167,15 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
 constexpr int max_nested_frames = 16;
 int g_nested_frames = 0;
 
+// The frame's statistics, begun with it and ended however it ends.
+class FrameTimer {
+  public:
+    FrameTimer() { stats::begin_frame(); }
+    ~FrameTimer() { stats::end_frame(); }
+    FrameTimer(const FrameTimer &) = delete;
+    FrameTimer &operator=(const FrameTimer &) = delete;
+};
+
 class NestedFrame {
   public:
     NestedFrame() {
@@ -174,6 +197,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         PyObject *room = nullptr, *surface = nullptr;
         parse_args(args, sig, room, surface);
         NestedFrame nested;
+        FrameTimer timer;
         count_frame();
         const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
         if (views < 0)

@@ -1,6 +1,6 @@
 // Room drawing: the frame entry (rooms.cpp), one view and the instance draw dispatch
-// (view.cpp), the self stack (selfstack.cpp) and the rectangle primitive of draw code
-// (draw_rectangle.cpp).
+// (view.cpp), the backgrounds and tiles (backgrounds.cpp), the self stack (selfstack.cpp) and the
+// rectangle primitive of draw code (draw_rectangle.cpp).
 #pragma once
 
 #include "module/pyref.h"
@@ -34,8 +34,17 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o);
 // (nullopt), so that a test can count the frames of one second.
 void set_frame_clock(std::optional<time_t> seconds);
 
+// Room_DrawBackgrounds(room, surface, x, y): the room's colour, background slots and (with
+// views on) tiles as the host's Python version draws them, at the scale zel6.view_xscale,
+// zel6.view_yscale; throws with the error set.
+void draw_room_backgrounds(PyObject *room, PyObject *surface, double x, double y);
+
+// True when `fn` is quorvel's own Room_DrawBackgrounds function.
+bool is_own_room_drawbackgrounds(PyObject *fn);
+
 } // namespace qv::rooms
 
 // Module functions.
 PyObject *Room_Draw(PyObject *self, PyObject *args);
+PyObject *Room_DrawBackgrounds(PyObject *self, PyObject *args);
 PyObject *draw_rectangle(PyObject *self, PyObject *args);

@@ -15,6 +15,7 @@
 #include "records/roomfields.h"
 #include "rooms/clipped_blit.h"
 #include "rooms/objects.h"
+#include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
@@ -205,16 +206,24 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     PyObject *drawing = port ? port.get() : surface_py;
     if (unscaled || port) {
         frame.attempt([&] {
+            Owned fn = host(HostFn::Room_DrawBackgrounds);
+            if (is_own_room_drawbackgrounds(fn.get())) {
+                draw_room_backgrounds(room, drawing, xview, yview);
+                return;
+            }
             Owned x = Owned::check(PyFloat_FromDouble(xview));
             Owned y = Owned::check(PyFloat_FromDouble(yview));
-            invoke_4(host(HostFn::Room_DrawBackgrounds).get(), room, drawing, x.get(), y.get());
+            invoke_4(fn.get(), room, drawing, x.get(), y.get());
         });
     }
     if (port) {
         // The host's drawing ran Python code: both surfaces are pinned after it.
         frame.attempt([&] {
-            blit_at(pin(port.get(), "view port surface", PinFor::sdl),
-                    pin(surface_py, kTargetName, PinFor::sdl), trunc_i64(xport), trunc_i64(yport));
+            const Pinned from = pin(port.get(), "view port surface", PinFor::sdl);
+            const Pinned to = pin(surface_py, kTargetName, PinFor::sdl);
+            const int64_t x = trunc_i64(xport), y = trunc_i64(yport);
+            if (!copy_blit(from.sdl(), to.sdl(), x, y))
+                blit_at(from, to, x, y);
         });
     }
 }
@@ -257,8 +266,9 @@ bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xvie
 }
 
 // Default drawing: the host's draw_sprite_ext with the instance's nine drawing attributes,
-// or quorvel's own sprite drawing directly when that is what the host has bound.
-bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
+// or quorvel's own sprite drawing directly when that is what the host has bound. `sprite` is
+// set to the sprite drawn.
+bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, Owned &sprite) {
     const Names &n = names();
     return frame.attempt([&] {
         PyObject *const attrs[9] = {n.sprite_index, n.image_index,  n.x,           n.y,
@@ -270,6 +280,7 @@ bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
             values[i] = attr(o, attrs[i]);
             args[i] = values[i].get();
         }
+        sprite = Owned::ref(args[0]);
         if (own)
             draw_sprite_ext(args);
         else
@@ -286,7 +297,10 @@ bool is_int_zero(PyObject *o) {
 }
 
 // One instance: resolve its handler on first draw, else run its code or draw it by default.
-bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
+// `how` and `key` tell which, and by what (the sprite, the code object).
+bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, stats::Drawn &how,
+                   Owned &key) {
+    how = stats::Drawn::resolved;
     Owned handler = Owned::steal(PyObject_GetAttr(o, names().py_Draw));
     if (!handler) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
@@ -302,9 +316,13 @@ bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
             frame.attempt([] { host(HostFn::draw_sprite_ext); });
             return false;
         }
-        return draw_default(frame, o, draw_fn, own);
+        how = stats::Drawn::sprite;
+        return draw_default(frame, o, draw_fn, own, key);
     }
-    return run_draw_code(frame, o, handler.get());
+    how = stats::Drawn::code;
+    const bool ok = run_draw_code(frame, o, handler.get());
+    key = std::move(handler);
+    return ok;
 }
 
 } // namespace
@@ -325,8 +343,20 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         set_attr(room, n.view_current, index.get());
     });
     frame.checkpoint("An error has occurred 615\n");
+    const bool timed = stats::recording();
+    if (timed)
+        stats::begin_view(v);
+    uint64_t last = timed ? stats::ticks() : 0;
     if (!frame.attempt([&] { draw_backgrounds(frame, room, surface_py, v, xview, yview); }))
         return false;
+    // Each phase's time runs from the end of the one before: one reading of the clock each.
+    auto lap = [&] {
+        const uint64_t now = stats::ticks(), spent = now - last;
+        last = now;
+        return spent;
+    };
+    if (timed)
+        stats::add_backgrounds(lap());
     frame.checkpoint("660\n");
     const Py_ssize_t count = PyTuple_GET_SIZE(depthsorted);
     frame.checkpoint("660 a\n");
@@ -346,6 +376,8 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
                 continue;
             if (!draw_particle_system(frame, o, offsets, xview, yview))
                 ok = false;
+            if (timed)
+                stats::add_object(stats::Drawn::particles, nullptr, o, lap());
             frame.checkpoint("Error drawing PS\n");
         } else {
             if (o == Py_None) { // a hole in the list, not an instance whose lookup fails
@@ -356,8 +388,13 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
                           i);
                 });
                 ok = false;
-            } else if (!draw_instance(frame, o, draw_fn, own)) {
-                ok = false;
+            } else {
+                stats::Drawn how;
+                Owned key;
+                if (!draw_instance(frame, o, draw_fn, own, how, key))
+                    ok = false;
+                if (timed)
+                    stats::add_object(how, key.get(), o, lap());
             }
             frame.checkpoint("Error drawing instance\n");
         }

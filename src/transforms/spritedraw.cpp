@@ -223,19 +223,51 @@ struct Placement {
 
     // The corner (left, top) for the transformed image.
     std::pair<int64_t, int64_t> corner(const SDL_Surface *image) const {
+        const auto [ox, oy] = origin(image);
+        return {round_even(x - ox), round_even(y - oy)};
+    }
+
+    // True when the image, whatever its exact size, lies wholly off a display of dw x dh:
+    // known before it is looked up or made. The image's centre follows from the origin as in
+    // origin(); its half extents are bounded from the frame's size: |w| x |h| unturned (the
+    // zoom may round a pixel either way), within the half diagonal turned, two pixels of margin
+    // for the rounding of both.
+    bool wholly_off(double dw, double dh) const {
+        const auto [ox, oy] = unturned_origin();
+        const double aw = std::abs(w), ah = std::abs(h);
+        double cx = x - ox + aw / 2, cy = y - oy + ah / 2, hx = aw / 2 + 2, hy = ah / 2 + 2;
+        if (clockwise) {
+            const double dx = ox - aw / 2, dy = oy - ah / 2;
+            const double turn = double(clockwise) * (M_PI / 180.0);
+            cx = x - (dx * std::cos(turn) + dy * std::sin(turn));
+            cy = y - (-dx * std::sin(turn) + dy * std::cos(turn));
+            hx = hy = std::hypot(aw + 2, ah + 2) / 2 + 2;
+        }
+        return cx - hx >= dw || cy - hy >= dh || cx + hx <= 0 || cy + hy <= 0;
+    }
+
+  private:
+    // The origin scaled and mirrored with the frame, in the unturned |w| x |h| image.
+    std::pair<double, double> unturned_origin() const {
         double ox = double(xorigin) * std::fabs(xscale);
         double oy = double(yorigin) * std::fabs(yscale);
         if (xscale < 0)
             ox = std::abs(w) - ox;
         if (yscale < 0)
             oy = std::abs(h) - oy;
+        return {ox, oy};
+    }
+
+    // The origin in the transformed image, turned about the frame's centre.
+    std::pair<double, double> origin(const SDL_Surface *image) const {
+        auto [ox, oy] = unturned_origin();
         if (clockwise) {
             const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
             const double turn = double(clockwise) * (M_PI / 180.0);
             ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
             oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
         }
-        return {round_even(x - ox), round_even(y - oy)};
+        return {ox, oy};
     }
 };
 
@@ -292,6 +324,11 @@ void draw_sprite_ext(PyObject *const args[9]) {
     ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
     at.xorigin = record ? spr->xorigin : int_attr(sprite, n.xorigin);
     at.yorigin = record ? spr->yorigin : int_attr(sprite, n.yorigin);
+    // An image wholly off the display draws nothing: it is left before any work on the cache
+    // (whose order of use it then leaves as it was).
+    const SDL_Surface *display = screen("draw_sprite_ext");
+    if (at.wholly_off(display->w, display->h))
+        return;
 
     Owned key = cache_key(frame_obj.get(), {at.w, at.h, at.clockwise, (long long)colori, opacity});
     Owned cache = cache_of(sprite);

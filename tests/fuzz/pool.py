@@ -112,6 +112,8 @@ ACT_RNG = random.Random(0)
 
 
 def begin_call(source=""):
+    zel6.view_xscale = zel6.view_yscale = 1.0
+    quorvel.set_frame_stats(False)
     GUARDS.clear()
     SURFACES.clear()
     INSTANCES.clear()
@@ -923,6 +925,27 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
         ps.code = code
         r.drawn_objects.append(ps)
     r.drawn_objects.extend(extra)
+    return r
+
+
+def background_room(r, images=(), slots=(), tiles=(), colour=False, scale=(1, 1)):
+    """Room `r` with backgrounds of the given `images` (None: a background without one), the
+    background `slots` (index, x, y, xscale, yscale, htiled, vtiled, visible), `tiles`
+    (background_idx, x, y, tilex, tiley, w, h) and its colour drawn or not, at view `scale`."""
+    zel6.game.backgrounds[:] = []
+    for image in images:
+        background = quorvel.BackgroundData()
+        background.surf = image
+        zel6.game.backgrounds.append(background)
+    for slot, (index, x, y, xscale, yscale, htiled, vtiled, visible) in enumerate(slots[:8]):
+        zel6.set_background(r, slot, index, x, y, htiled, vtiled, xscale, yscale)
+        r.background_visible[slot] = visible
+    for idx, x, y, tilex, tiley, w, h in tiles:
+        tile = quorvel.RoomTileData()
+        tile.background_idx, tile.x, tile.y, tile.tilex, tile.tiley, tile.w, tile.h = idx, x, y, tilex, tiley, w, h
+        r.tiles.append(tile)
+    r.draw_bgcolor = colour
+    zel6.view_xscale, zel6.view_yscale = scale
     return r
 
 

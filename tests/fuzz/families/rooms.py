@@ -39,6 +39,8 @@ DRAW_CODE = [
     "import gc; gc.collect()",
     "room.view_visible = None",
     "room.view_xview[0] = 1e300",
+    "quorvel.set_frame_stats(False)",
+    "quorvel.set_frame_stats(True); quorvel.frame_stats()",
     "act('reinit')",
     "act('reinit'); act('reinit')",
     "act('rebind')",
@@ -106,10 +108,14 @@ def guarded_display(gen):
     return f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"
 
 
-@family("rooms", covers=["Room_Draw", "draw_rectangle"],
+@family("rooms", covers=["Room_Draw", "draw_rectangle", "set_frame_stats", "frame_stats"],
         weight=2.0, when=hasattr(quorvel, "Room_Draw"))
 def rooms(gen):
     setup = [guarded_display(gen)]
+    if gen.chance(0.2):  # frames recorded, drawn by draw code that may toggle the recording
+        setup.append(f"quorvel.set_frame_stats({gen.choice(['True', gen.any()])})")
+        if gen.chance(0.5):
+            return Call(f"(quorvel.Room_Draw({room(gen)}, display()), quorvel.frame_stats())", setup)
     if gen.chance(0.1):
         setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'gc', 'reinit', 'rebind'])!r})")
     if gen.chance(0.1):
@@ -140,6 +146,36 @@ def rooms(gen):
     if roll < 0.96:
         return Call(f"HOOKS.color_as_int({gen.any()})", setup)
     return Call(f"HOOKS.set_frame_clock({gen.any()})", setup)
+
+
+SCALES = ["1", "2.0", "0.5", "0.37", "0.0", "-1.0", "float('nan')", "float('inf')", "1e-300"]
+VISIBLE = ["0.0", "1.0", "float('nan')"]
+TILE_INTS = ["0", "1", "-1", "5", "17", "-40", "2**31 - 1", "-2**31"]
+
+
+@family("backgrounds", covers=["Room_DrawBackgrounds"], weight=1.0,
+        when=hasattr(quorvel, "Room_DrawBackgrounds"))
+def backgrounds(gen):
+    """A room's backgrounds and tiles with far positions and scales, images of every kind."""
+    setup = [f"set_screen(guarded(32, {gen.r.randint(8, 64)}, {gen.r.randint(8, 48)}, {gen.r.randrange(1000)}))",
+             f"r = {room(gen)}"]
+    images = [gen.choice(["None", gen.surface(guarded_ok=False)]) for _ in range(gen.r.randint(0, 3))]
+    slots = [f"({gen.small_int(-2, 4)}, {gen.float()}, {gen.small_float()}, {gen.choice(SCALES)}, "
+             f"{gen.choice(SCALES)}, {gen.chance(0.5)}, {gen.chance(0.5)}, {gen.choice(VISIBLE)})"
+             for _ in range(gen.r.randint(0, 8))]
+    tiles = [f"({gen.r.randint(-1, 3)}, "
+             f"{', '.join(gen.choice(TILE_INTS) if gen.chance(0.3) else repr(gen.r.randint(-10, 40)) for _ in range(6))})"
+             for _ in range(gen.r.randint(0, 6))]
+    scale = f"({gen.choice(SCALES)}, {gen.choice(SCALES)})"
+    setup.append(f"background_room(r, [{', '.join(images)}], [{', '.join(slots)}], [{', '.join(tiles)}], "
+                 f"{gen.chance(0.5)}, {scale})")
+    if gen.chance(0.3):
+        setup.append("r.view_enabled = 1")
+    target = gen.target() if gen.chance(0.9) else gen.any()
+    x, y = (gen.float(), gen.small_float()) if gen.chance(0.5) else (gen.small_float(), gen.float())
+    if gen.chance(0.05):
+        return Call(f"quorvel.Room_DrawBackgrounds({gen.any()}, {target}, {x}, {y})", setup)
+    return Call(f"quorvel.Room_DrawBackgrounds(r, {target}, {x}, {y})", setup)
 
 
 @family("room_phases", covers=[], weight=0.5, when=hasattr(quorvel, "ZelRoom"))
