@@ -21,7 +21,7 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 endif
 
 .PHONY: deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \
-	format-check clean
+	format-check lint lint-deps test-debian12 test-debian13 test-venv bench-pygame-ce clean
 
 deps:
 	@tools/install-deps.sh
@@ -32,10 +32,24 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	meson compile -C $(BUILD)
 
-test: build format-check
+test: build format-check lint
 	meson test -C $(BUILD) --print-errorlogs
 	$(RUN) tools/check_stub.py
-	$(RUN) -m pytest -q tests
+	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy $(RUN) -m pytest -q tests
+
+# The platform rows. Debian 12 and 13, each with its own packages: `make test` here when the
+# machine runs that release, otherwise in a debootstrap chroot. PyPI's pygame (PYGAME=pygame)
+# or pygame-ce (PYGAME=pygame-ce) in a fresh venv, with quorvel installed by pip.
+test-debian12 test-debian13: deps
+	tools/debian-row.sh $(@:test-debian%=%)
+
+PYGAME := pygame-ce
+test-venv: deps lint-deps
+	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy tools/venv-row.sh $(PYGAME) test
+
+# The benchmarks beside PyPI's pygame-ce, in the form of `make bench`.
+bench-pygame-ce: deps
+	tools/venv-row.sh pygame-ce bench $(CURDIR)/out/bench-pygame-ce.json
 
 demo: build
 	$(RUN) demo/run.py
@@ -76,5 +90,17 @@ format:
 format-check: deps
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
 
+# PyPI's ruff and mypy at the versions pinned in tools/lint-requirements.txt, in their own venv.
+LINT_VENV := .venv-lint
+$(LINT_VENV)/.installed: tools/lint-requirements.txt | deps
+	$(PYTHON) -m venv --clear $(LINT_VENV)
+	$(LINT_VENV)/bin/pip install --disable-pip-version-check -q -r $<
+	touch $@
+
+lint-deps: $(LINT_VENV)/.installed
+
+lint: lint-deps
+	$(LINT_VENV)/bin/ruff check host demo bench tools tests
+
 clean:
-	rm -rf build build-asan out
+	rm -rf build build-asan build-venv-* out

@@ -7,7 +7,7 @@ import textwrap
 
 import pytest
 
-from conftest import run_python
+from conftest import run_python, SURFACE_NAME
 
 PRELUDE = """\
 import faulthandler, gc, sys
@@ -139,7 +139,7 @@ def test_objects_claiming_to_be_surfaces_are_refused(call):
             try:
                 {call}
             except TypeError as e:
-                print("TypeError", "pygame.Surface" in str(e))
+                print("TypeError", "{SURFACE_NAME}" in str(e))
         print(quorvel._state()["screen"] is screen)
     """)
     assert lines == ["TypeError True", "TypeError True", "True"]

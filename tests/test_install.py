@@ -3,7 +3,6 @@ its pygame requirement, offline), imports from outside the source tree, and leav
 checkout as it was. Slow (a full build), so it runs in CI or on request."""
 import os
 import subprocess
-import sys
 
 import pytest
 

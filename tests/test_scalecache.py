@@ -9,6 +9,7 @@ import pytest
 
 import quorvel
 import zelapi
+from conftest import SURFACE_NAME
 from test_transforms import argb, random_surface
 
 WHITE = quorvel._state()["COLOR_WHITE"]
@@ -216,7 +217,7 @@ def test_non_sprites_are_refused(bad_sprite, error):
 def test_non_surface_subimage_is_refused():
     sprite = quorvel.ZelSprite()
     sprite.subimages = ["not a surface"]
-    with pytest.raises(TypeError, match="must be pygame.Surface, not str"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not str"):
         quorvel.sprite_scalecache_add(sprite, "k", 0, 1, 1, 0, None, WHITE, 255, 0)
 
 

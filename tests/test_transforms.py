@@ -7,6 +7,7 @@ import pygame
 import pytest
 
 import quorvel
+from conftest import SURFACE_NAME
 
 FLIPS = {"flip_v": (False, True), "flip_h": (True, False), "flip_vh": (True, True)}
 
@@ -153,7 +154,7 @@ def test_flips_set_no_colour_key(name):
 ])
 @pytest.mark.parametrize("bad", [None, 3, pygame.Rect(0, 0, 2, 2)])
 def test_non_surfaces_are_refused(call, bad):
-    with pytest.raises(TypeError, match="must be pygame.Surface, not"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not"):
         call(bad)
 
 

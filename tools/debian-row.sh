@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs `make test` on Debian RELEASE (12 or 13) with that release's own packages: on this
+# machine when it runs that release, otherwise in a chroot made with debootstrap from the
+# Debian mirror this machine's apt already uses. The chroot gets a copy of the checkout, sets
+# itself up with tools/install-deps.sh as a fresh machine would, and is unmounted and removed
+# afterwards, also when a step fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${1:?usage: tools/debian-row.sh 12|13}"
+case "$release" in
+    12) codename=bookworm ;;
+    13) codename=trixie ;;
+    *) echo "debian-row: release 12 or 13 expected, not '$release'" >&2; exit 2 ;;
+esac
+
+. /etc/os-release
+if [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = "$release" ]; then
+    exec make test
+fi
+
+# The URI of the first Debian source of this machine's own release (not its security
+# archive), from the one-line lists and the deb822 .sources files alike.
+apt_mirror() {
+    local files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+    local f
+    for f in "${files[@]}"; do
+        [ -f "$f" ] || continue
+        awk -v suite="$VERSION_CODENAME" '
+            /^[ \t]*#/ { next }
+            /^deb[ \t]/ {
+                for (i = 2; i <= NF && $i ~ /^\[/; i++) while ($i !~ /\]$/) i++
+                if ($(i + 1) == suite) { print $i; exit }
+                next
+            }
+            /^URIs:/ { uri = $2 }
+            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) hit = 1 }
+            /^[ \t]*$/ { if (hit && uri) { print uri; exit } uri = ""; hit = 0 }
+            END { if (hit && uri) print uri }
+        ' "$f"
+    done | head -n 1
+}
+
+mirror="$(apt_mirror)"
+if [ -z "$mirror" ]; then
+    echo "debian-row: no Debian source for $VERSION_CODENAME in this machine's apt sources" >&2
+    exit 1
+fi
+command -v debootstrap >/dev/null || {
+    echo "installing: debootstrap"
+    apt-get -o DPkg::Lock::Timeout=300 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+        --no-install-recommends debootstrap >/dev/null
+}
+
+root="$(mktemp -d "${TMPDIR:-/var/tmp}/quorvel-debian$release.XXXXXX")"
+chmod 755 "$root"  # apt's download user must reach it
+mounts=()
+cleanup() {
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
+    done
+    # Removed only when nothing is mounted below it any more: a live bind of /dev must never
+    # be deleted through.
+    if grep -q " $root/" /proc/mounts; then
+        echo "debian-row: $root still has mounts; left in place" >&2
+    else
+        rm -rf "$root"
+    fi
+}
+trap cleanup EXIT
+
+mount_into() {  # mount_into TARGET MOUNT-ARGS...
+    local target="$root$1"
+    shift
+    mkdir -p "$target"
+    mount "$@" "$target"
+    mounts+=("$target")
+}
+
+echo "debian-row: Debian $release ($codename) from $mirror into $root"
+debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" \
+    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 1; }
+rm -f "$root.debootstrap.log"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+mount_into /proc -t proc proc
+mount_into /sys -t sysfs sysfs
+mount_into /dev --bind /dev
+mount_into /dev/pts --bind /dev/pts
+mount_into /dev/shm -t tmpfs tmpfs
+
+# The checkout as git sees it (tracked and new files, nothing ignored), indexed again inside
+# so that the format check's `git ls-files` finds the same files.
+mkdir -p "$root/src/quorvel"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$root/src/quorvel"
+
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
+    chroot "$root" /bin/bash -c '
+        set -euo pipefail
+        cd /src/quorvel
+        git init -q && git add -A
+        tools/install-deps.sh
+        make test
+    '
