@@ -6,8 +6,8 @@
 #   tools/venv-row.sh pygame|pygame-ce bench OUT.json
 # The build runs without build isolation: the venv holds the pinned build tools, and the
 # module is built against the very pygame it is tested beside. The build directory is kept
-# (build-venv-NAME/), so that quorvel_testhooks, which is never installed, is built from the
-# same configuration and objects.
+# (build-venv-NAME/): quorvel_testhooks, which is never installed, is taken from it, built in
+# the same configuration as the installed module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -32,18 +32,20 @@ setup_args=()
 [ "${CI:-}" = true ] && setup_args+=(--config-settings=setup-args=-Dwerror=true)
 rm -rf "$build"
 pip install --no-build-isolation --config-settings=build-dir="$build" "${setup_args[@]}" .
-"$venv/bin/meson" compile -C "$build" quorvel_testhooks
-# The hooks alone on the tests' path: the build directory's own quorvel must not shadow the
+# pip's build compiles every target of the configuration, quorvel_testhooks among them. The
+# hooks alone go on the tests' path: the build directory's own quorvel must not shadow the
 # installed one.
 mkdir -p "$hooks"
 cp "$build"/quorvel_testhooks*.so "$hooks/"
 
 export QUORVEL_BUILD="$hooks" PYTHONPATH="$hooks:$root/host"
-"$python" -c 'import sys, zel6, zelapi, quorvel, pygame
+"$python" - <<'EOF'
+import sys, zel6, zelapi, quorvel, pygame
 assert quorvel.__file__.startswith(sys.prefix), quorvel.__file__
-print(f"venv-row: quorvel from {quorvel.__file__}, pygame {pygame.version.ver}"
-      f"{\" (pygame-ce)\" if getattr(pygame, \"IS_CE\", False) else \"\"}, "
-      f"SDL {\".\".join(map(str, pygame.get_sdl_version()))}")'
+kind = "pygame-ce" if getattr(pygame, "IS_CE", False) else "pygame"
+sdl = ".".join(map(str, pygame.get_sdl_version()))
+print(f"venv-row: quorvel from {quorvel.__file__}, {kind} {pygame.version.ver}, SDL {sdl}")
+EOF
 case "$action" in
     test)
         "$python" tools/check_stub.py
