@@ -2,10 +2,10 @@
 # Debian 12 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
 PYTHON := /usr/bin/python3
 BUILD := build
-MESON_OPTS :=
-ifeq ($(CI),true)
-MESON_OPTS += -Dwerror=true
-endif
+# Warnings are errors in every build made here; WERROR=false lets a newer compiler's new
+# warnings through. An install by pip keeps meson's default and never fails on them.
+WERROR ?= true
+MESON_OPTS := -Dwerror=$(WERROR)
 ifeq ($(SANITIZE),1)
 BUILD := build-asan
 MESON_OPTS += -Db_sanitize=address,undefined -Db_lundef=false -Dbuildtype=debug
@@ -14,10 +14,12 @@ export SDL_VIDEODRIVER ?= dummy
 export SDL_AUDIODRIVER ?= dummy
 export PYGAME_HIDE_SUPPORT_PROMPT := 1
 RUN := PYTHONPATH=$(CURDIR)/$(BUILD):$(CURDIR)/host $(PYTHON)
+# Every sanitizer report stops the run: a report that scrolls past is a failure missed.
+UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 ifeq ($(SANITIZE),1)
 # The interpreter is not instrumented: the sanitizer runtime is preloaded for it.
 RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-file-name=libubsan.so) \
-	ASAN_OPTIONS=detect_leaks=0 QUORVEL_BUILD=$(BUILD) $(RUN)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=$(UBSAN_OPTIONS) QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
 
 .PHONY: deps plot-deps build test demo play bench bench-plot docs-images fuzz fuzz-run format \

@@ -1,4 +1,4 @@
-"""Pixel operations against pygame, SDL2_gfx's filters and memcpy, and each SIMD kernel
+"""Pixel operations against pygame and memcpy, and each SIMD kernel
 against its scalar reference. Kernel timings come from the test hooks' bench_kernel, which runs
 a kernel over a Surface's pixels without the interpreter in the loop."""
 import pygame
@@ -126,19 +126,11 @@ def run_tint_and_add(bench, group, screen, tag):
     bench.compare(f"tint {tag}", "Tint_Surface", "fill BLEND_RGB_SUB",
                   lambda: hooks.tint_surface(surface, TINT),
                   lambda: surface.fill(TINT_SUB, special_flags=pygame.BLEND_RGB_SUB), group=group)
-    first, second = surface.copy(), surface.copy()
-    kernel("tint", level, first)()
-    kernel("gfx_subuint", level, second)()
-    same_pixels("tint kernel", first, second)
-    bench.compare(f"tint kernel {tag}", f"tint ({level})", "SDL_imageFilterSubUint",
-                  kernel("tint", level, surface), kernel("gfx_subuint", level, surface), group=group)
     source = pygame.Surface((w, h)).convert()
     source.fill((3, 2, 1))
     bench.compare(f"additive blit {tag}", "flagged_blit additive", "blit BLEND_ADD",
                   lambda: hooks.flagged_blit(source, screen, 0, 0, 1),
                   lambda: screen.blit(source, (0, 0), special_flags=pygame.BLEND_ADD), group=group)
-    bench.compare(f"additive kernel {tag}", f"add ({level})", "SDL_imageFilterAdd",
-                  kernel("add", level, screen), kernel("gfx_add", level, screen), group=group)
 
 
 def run_alpha_blit(bench, group, screen, tag):

@@ -338,7 +338,7 @@ def test_a_sprite_from_the_display_while_the_collector_quits_it():
 
 # -- the test hooks: whole surfaces, far blits ---------------------------------------------
 
-KERNELS = ["blend", "tint", "add", "translucentify", "fill", "memcpy", "gfx_add", "gfx_subuint"]
+KERNELS = ["blend", "tint", "add", "translucentify", "fill", "memcpy"]
 WHOLE_SURFACE_HOOKS = ["hooks.tint_surface(s, 0x808080)", "hooks.translucentify(s, 128)",
                        "hooks.satusub(s, 0x40404040)"] + [
     f"hooks.bench_kernel({k!r}, quorvel._simd_level(), s, 1)" for k in KERNELS]

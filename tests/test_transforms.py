@@ -7,7 +7,7 @@ import pygame
 import pytest
 
 import quorvel
-from conftest import SURFACE_NAME
+from conftest import SANITIZED, SURFACE_NAME
 
 FLIPS = {"flip_v": (False, True), "flip_h": (True, False), "flip_vh": (True, True)}
 
@@ -104,7 +104,7 @@ def test_flips_own_their_pixels(name):
     before = resident()
     for _ in range(40):  # 160 MB if the buffers were kept
         getattr(quorvel, name)(source)
-    assert resident() - before < 40 << 20
+    assert SANITIZED or resident() - before < 40 << 20
 
 
 def test_eight_bit_flip_v_copies_rows_and_keeps_the_palette(capfd):

@@ -8,6 +8,27 @@ namespace qv {
 
 namespace {
 PyObject *g_pygame_error = nullptr; // pygame.error, one reference held
+
+// Binds quorvel's SDL table to the SDL that pygame.surface was linked with, whatever that
+// library is called (a pygame wheel bundles SDL under a private name); false with ImportError.
+bool bind_pygames_sdl() {
+    Owned surface_module = Owned::steal(PyImport_ImportModule("pygame.surface"));
+    if (!surface_module)
+        return false;
+    Owned path = Owned::steal(PyObject_GetAttrString(surface_module.get(), "__file__"));
+    if (!path)
+        return false;
+    const char *text = PyUnicode_AsUTF8(path.get());
+    if (text == nullptr)
+        return false;
+    if (const char *failure = sdl::bind_through(text)) {
+        PyErr_Format(PyExc_ImportError, "cannot use the SDL of pygame.surface (%s): %s", text,
+                     failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool bind_pygame() {
@@ -18,6 +39,8 @@ bool bind_pygame() {
         PyErr_SetString(PyExc_ImportError, "pygame.surface exports no C API");
         return false;
     }
+    if (!bind_pygames_sdl())
+        return false;
     Owned pygame = Owned::steal(PyImport_ImportModule("pygame"));
     if (!pygame)
         return false;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <ctime>
 

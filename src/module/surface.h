@@ -4,14 +4,15 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <memory>
 
 namespace qv {
 
-// Imports pygame.surface's C API; false with an exception set on failure.
+// Imports pygame.surface's C API and binds the SDL table (module/sdl.h) to the SDL that
+// pygame loaded; false with an exception set on failure.
 bool bind_pygame();
 
 // True if `o` is a pygame Surface (or of a subclass), by its type.

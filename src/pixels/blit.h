@@ -3,7 +3,8 @@
 // is visible to Python; none fails (bad surfaces are left unchanged, never overrun).
 #pragma once
 
-#include <SDL.h>
+#include "module/sdl.h"
+
 #include <cstdint>
 
 // Scales the per-pixel alpha of every pixel of the 32-bit `surf` (others are left unchanged) (row

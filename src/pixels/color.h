@@ -1,10 +1,9 @@
 // Colour values as pixel values of an SDL format (the SDL half of the colour arithmetic).
 #pragma once
 
+#include "module/sdl.h"
 #include "pixels/pixel_math.h"
 #include "pixels/rect.h"
-
-#include <SDL.h>
 
 namespace qv::px {
 

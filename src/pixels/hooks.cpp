@@ -11,7 +11,6 @@
 #include "pixels/rect.h"
 #include "pixels/target.h"
 
-#include <SDL2_imageFilter.h>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -48,12 +47,8 @@ Span pixel_span(SDL_Surface *s) {
     return Span{static_cast<uint32_t *>(s->pixels), s->pitch, s->w, s->h};
 }
 
-// The tint of the "tint" kernel; "gfx_subuint" subtracts what Tint_Surface subtracts for it.
+// The tint of the "tint" kernel.
 constexpr uint32_t kBenchTint = 0xC08040u;
-
-uint32_t tint_subtractor(const SDL_Surface *s) {
-    return color_for_format(0xFFFFFFu - kBenchTint, s->format) & ~s->format->Amask;
-}
 
 // One run of the named operation over the pixels of `s`, row by row; `scratch` is a second
 // buffer of the same size (the copy target or the additive source).
@@ -76,18 +71,9 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
         fill_rect(pixel_span(s), 0x123456u);
     else if (std::strcmp(name, "memcpy") == 0)
         rows([&](uint8_t *px, uint8_t *other) { std::memcpy(other, px, row_bytes); });
-    else if (std::strcmp(name, "gfx_add") == 0)
-        rows([&](uint8_t *px, uint8_t *other) {
-            SDL_imageFilterAdd(other, px, px, unsigned(row_bytes));
-        });
-    else if (std::strcmp(name, "gfx_subuint") == 0)
-        rows([&, subtractor = tint_subtractor(s)](uint8_t *px, uint8_t *) {
-            SDL_imageFilterSubUint(px, px, unsigned(row_bytes), subtractor);
-        });
     else
         raise(PyExc_ValueError,
-              "kernel must be one of blend, tint, add, translucentify, fill, memcpy, gfx_add, "
-              "gfx_subuint, not '%.200s'",
+              "kernel must be one of blend, tint, add, translucentify, fill, memcpy, not '%.200s'",
               name);
 }
 
@@ -160,8 +146,8 @@ PyObject *flagged_blit_fn(PyObject *, PyObject *args) {
 }
 
 // bench_kernel(name, level, surface, repeats): seconds for `repeats` runs of a kernel over
-// the Surface's pixels at the given SIMD level (ignored by memcpy and the SDL2_gfx
-// filters gfx_add and gfx_subuint, which are there as yardsticks).
+// the Surface's pixels at the given SIMD level (ignored by memcpy, which is there as a
+// yardstick).
 PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
     return guard([&] {
         const char *name, *level_name;

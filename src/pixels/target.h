@@ -3,10 +3,10 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 #include "module/state.h"
 #include "pixels/rect.h"
 
-#include <SDL.h>
 #include <cstdint>
 
 namespace qv::px {

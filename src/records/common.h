@@ -8,6 +8,8 @@
 #include "module/host.h"
 #include "module/pyref.h"
 
+#include <structmember.h>
+
 // Position of `record` in zel6.game.<list_name> as int, float and text. The int and float
 // forms raise LookupError when the record is absent, TypeError when the attribute is not a
 // list; the text form gives "-1" in both cases. Missing attributes raise AttributeError.
@@ -24,6 +26,13 @@ PyObject *Object_AsInt_richcompare(PyObject *a, PyObject *b, int op);
 PyObject *Object_AsInt_compare(PyObject *a, PyObject *b, int op);
 
 namespace qv {
+
+// One entry of a record's attribute table (`type` is T_INT, T_OBJECT, ...); the tables' macros
+// spell the field once through it.
+constexpr PyMemberDef member(const char *name, int type, Py_ssize_t offset,
+                             const char *doc = nullptr) {
+    return PyMemberDef{name, type, offset, 0, doc};
+}
 
 // Position of `record` in zel6.game.<list_name>; LookupError when absent.
 Py_ssize_t game_sequence_position(PyObject *record, const char *list_name);

@@ -168,10 +168,8 @@ PyMethodDef ZelSprite_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-#define QV_INT_MEMBER(field, doc)                                                                  \
-    { #field, T_INT, offsetof(ZelSprite, field), 0, doc }
-#define QV_OBJECT_MEMBER(field)                                                                    \
-    { #field, T_OBJECT_EX, offsetof(ZelSprite, field), 0, nullptr }
+#define QV_INT_MEMBER(field, doc) member(#field, T_INT, offsetof(ZelSprite, field), doc)
+#define QV_OBJECT_MEMBER(field) member(#field, T_OBJECT_EX, offsetof(ZelSprite, field))
 
 PyMemberDef ZelSprite_members[] = {
     QV_INT_MEMBER(w, "unscaled sprite width."),

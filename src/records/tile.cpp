@@ -78,8 +78,7 @@ PyMethodDef RoomTileData_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-#define QV_TILE_MEMBER(field)                                                                      \
-    { #field, T_INT, offsetof(RoomTileData, field), 0, nullptr }
+#define QV_TILE_MEMBER(field) member(#field, T_INT, offsetof(RoomTileData, field))
 
 PyMemberDef RoomTileData_members[] = {
     QV_TILE_MEMBER(x),           QV_TILE_MEMBER(y),

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "module/sdl.h"
 
-#include <SDL.h>
 #include <cstdint>
 
 namespace qv::rooms {

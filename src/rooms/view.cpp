@@ -328,6 +328,14 @@ bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
     });
 }
 
+// True for an exact int of value 0: the handler of an instance not yet set up.
+bool is_int_zero(PyObject *o) {
+    if (!PyLong_CheckExact(o))
+        return false;
+    int overflow;
+    return PyLong_AsLongAndOverflow(o, &overflow) == 0 && overflow == 0;
+}
+
 // One instance: resolve its handler on first draw, else run its code or draw it by default.
 bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
     Owned handler = Owned::steal(PyObject_GetAttr(o, names().py_Draw));
@@ -338,7 +346,7 @@ bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own) {
         }
         PyErr_Clear();
     }
-    if (!handler || (PyLong_CheckExact(handler.get()) && _PyLong_Sign(handler.get()) == 0))
+    if (!handler || is_int_zero(handler.get()))
         return init_instance_drawfunc(frame, o);
     if (PyLong_CheckExact(handler.get())) {
         if (draw_fn == nullptr) {

@@ -28,10 +28,8 @@ namespace {
 
 constexpr const char *kKind = "ZelRoom";
 
-#define QV_INT(field)                                                                              \
-    { #field, T_INT, offsetof(ZelRoom, field), 0, nullptr }
-#define QV_OBJECT(field)                                                                           \
-    { #field, T_OBJECT, offsetof(ZelRoom, field), 0, nullptr }
+#define QV_INT(field) member(#field, T_INT, offsetof(ZelRoom, field))
+#define QV_OBJECT(field) member(#field, T_OBJECT, offsetof(ZelRoom, field))
 
 // The attribute table, in the order of the pickled state (not the record's order).
 PyMemberDef ZelRoom_members[] = {

@@ -1,8 +1,8 @@
-// Scaling and rotation: thin wrappers over SDL_gfx's zoomSurface and rotozoomSurface(XY).
+// Scaling and rotation: thin wrappers over the zoom and rotation of transforms/rotozoom.h.
 #include "transforms/scale.h"
 #include "transforms/flip.h"
+#include "transforms/rotozoom.h"
 
-#include <SDL2_rotozoom.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,22 +12,19 @@ namespace qv {
 
 namespace {
 
-constexpr int SMOOTH = 1, UNSMOOTHED = 0;
-
-// SDL_gfx reads pixels that an empty surface does not have; nothing of it to scale or turn.
+// The zoom reads pixels that an empty surface does not have; nothing of it to scale or turn.
 bool empty(const SDL_Surface *s) {
     return s->w == 0 || s->h == 0;
 }
 
-// SDL_gfx's 8-bit zoom cannot mirror (a negative factor runs it outside its buffers), so an 8-bit
-// surface with a negative factor is zoomed by the sizes of the factors and mirrored in place
-// afterwards.
+// An 8-bit surface with a negative factor is zoomed by the sizes of the factors and mirrored in
+// place afterwards, as it always was (SDL2_gfx's own 8-bit mirroring ran outside its buffers).
 bool mirrors_8bit(const SDL_Surface *s, double fx, double fy) {
     return s->format->BytesPerPixel == 1 && (fx < 0 || fy < 0);
 }
 
 SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
-    SurfacePtr r(zoomSurface(s, std::fabs(fx), std::fabs(fy), UNSMOOTHED));
+    SurfacePtr r(gfx::zoomSurface(s, std::fabs(fx), std::fabs(fy), false));
     if (!r)
         return r;
     auto *px = static_cast<uint8_t *>(r->pixels);
@@ -47,7 +44,7 @@ SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
 // any display, so that a stray factor is refused instead of allocating gigabytes.
 constexpr long max_result_pixels = 8192L * 8192L;
 
-// SDL_gfx turns factor x size into an int unchecked: refuse what would not fit, and results
+// The zoom turns factor x size into an int unchecked: refuse what would not fit, and results
 // past max_result_pixels. A W x H image turned by any angle fits in (W + H)^2 / 2 pixels.
 void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what) {
     char factors[64]; // Python's formatter has no %g
@@ -68,7 +65,7 @@ bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {
     Uint32 key;
     if (SDL_GetColorKey(from, &key) != 0)
         return true; // no colour key to carry
-    // The key is a pixel value of `from`'s format: SDL_gfx gives a 16- or 24-bit source a
+    // The key is a pixel value of `from`'s format: the zoom gives a 16- or 24-bit source a
     // 32-bit result, in which the same colour has another value.
     if (from->format->format != to->format->format) {
         Uint8 r, g, b;
@@ -81,7 +78,7 @@ bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {
 SurfacePtr scale(SDL_Surface *s, double fx, double fy) {
     SurfacePtr r = empty(s)                  ? clone_surface(s)
                    : mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
-                                             : SurfacePtr(zoomSurface(s, fx, fy, SMOOTH));
+                                             : SurfacePtr(gfx::zoomSurface(s, fx, fy, true));
     if (r && !copy_colorkey(s, r.get()))
         r.reset();
     return r;
@@ -90,18 +87,16 @@ SurfacePtr scale(SDL_Surface *s, double fx, double fy) {
 SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees) {
     if (empty(s))
         return clone_surface(s);
-    if (degrees == 0 && mirrors_8bit(s, fx, fy)) // SDL_gfx zooms when there is no turn
+    if (degrees == 0 && mirrors_8bit(s, fx, fy)) // no turn: a zoom
         return zoom_8bit_mirrored(s, fx, fy);
-    if (fx != fy)
-        return SurfacePtr(rotozoomSurfaceXY(s, degrees, fx, fy, UNSMOOTHED));
-    return SurfacePtr(rotozoomSurface(s, degrees, fx, UNSMOOTHED));
+    return SurfacePtr(gfx::rotozoomSurfaceXY(s, degrees, fx, fy));
 }
 
 SurfacePtr zoom(SDL_Surface *s, double fx, double fy) {
     if (empty(s))
         return clone_surface(s);
     SurfacePtr r = mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
-                                           : SurfacePtr(zoomSurface(s, fx, fy, UNSMOOTHED));
+                                           : SurfacePtr(gfx::zoomSurface(s, fx, fy, false));
     if (r && !copy_colorkey(s, r.get()))
         r.reset();
     return r;

@@ -1,6 +1,6 @@
-// Scaling and rotation through SDL_gfx. Every result is a new surface owned by the caller;
-// the source is never changed. Null means SDL_gfx or SDL could not make the surface. An
-// empty source (no rows or no columns) gives a new empty surface of its size.
+// Scaling and rotation through the zoom and rotation of transforms/rotozoom.h. Every result
+// is a new surface owned by the caller; the source is never changed. Null means SDL could not
+// make the surface. An empty source (no rows or no columns) gives a new empty surface of its size.
 #pragma once
 
 #include "module/surface.h"
@@ -8,7 +8,7 @@
 namespace qv {
 
 // ValueError unless factors (fx, fy) on `s` are finite and give a result whose sides fit an
-// int (SDL_gfx converts factor x size unchecked) and that has at most 8192 x 8192 pixels,
+// int (the zoom converts factor x size unchecked) and that has at most 8192 x 8192 pixels,
 // `rotated` or not; `what` names the caller.
 void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what);
 

@@ -95,6 +95,24 @@ long int_attr(PyObject *o, PyObject *name) {
     return v;
 }
 
+// Removes `key` from the exact dict `cache` and gives its value, or null when it is missing.
+Owned pop_exact(PyObject *cache, PyObject *key) {
+#if PY_VERSION_HEX >= 0x030D0000
+    PyObject *value = nullptr;
+    check(PyDict_Pop(cache, key, &value));
+    return Owned::steal(value);
+#else
+    Owned hit = Owned::ref(PyDict_GetItemWithError(cache, key));
+    if (!hit) {
+        if (PyErr_Occurred())
+            throw_error();
+        return hit;
+    }
+    check(PyDict_DelItem(cache, key));
+    return hit;
+#endif
+}
+
 // The cached image for `key`, moved to the end of the cache (a dict keeps insertion order, so
 // its first key is the least recently drawn), or null when the cache (a dict, or None after
 // pickling) lacks it.
@@ -102,18 +120,9 @@ Owned cached(PyObject *cache, PyObject *key) {
     if (cache == Py_None)
         return Owned();
     if (PyDict_CheckExact(cache)) {
-        // A tuple does not keep its hash: it is taken once for the three dict operations.
-        const Py_hash_t hash = PyObject_Hash(key);
-        if (hash == -1)
-            throw_error();
-        Owned hit = Owned::ref(_PyDict_GetItem_KnownHash(cache, key, hash));
-        if (!hit) {
-            if (PyErr_Occurred())
-                throw_error();
-            return hit;
-        }
-        check(_PyDict_DelItem_KnownHash(cache, key, hash));
-        check(_PyDict_SetItem_KnownHash(cache, key, hit.get(), hash));
+        Owned hit = pop_exact(cache, key);
+        if (hit)
+            check(PyDict_SetItem(cache, key, hit.get()));
         return hit;
     }
     Owned hit = Owned::check(PyObject_CallMethodObjArgs(cache, names().pop, key, Py_None, nullptr));

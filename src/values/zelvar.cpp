@@ -164,15 +164,15 @@ struct CellKey {
     long i = 0, j = 0;
 };
 
-// An index as int() gives it (floats truncate, a ZelVar through its first cell). Exact ints
-// of one digit, nearly every index, are read in place: a read costs little more than this.
+// An index as int() gives it (floats truncate, a ZelVar through its first cell). From Python
+// 3.12 on, exact ints of one digit, nearly every index, are read inline.
 long index_value(PyObject *o) {
     if (!PyLong_CheckExact(o))
         return long(int_value(o));
-#if PY_VERSION_HEX < 0x030C0000
-    const Py_ssize_t digits = Py_SIZE(o);
-    if (digits == 0 || digits == 1)
-        return long(reinterpret_cast<PyLongObject *>(o)->ob_digit[0]) * digits;
+#if PY_VERSION_HEX >= 0x030C0000
+    auto *as_long = reinterpret_cast<PyLongObject *>(o);
+    if (PyUnstable_Long_IsCompact(as_long))
+        return long(PyUnstable_Long_CompactValue(as_long));
 #endif
     long value = PyLong_AsLong(o);
     if (value == -1 && PyErr_Occurred())

@@ -1,8 +1,8 @@
 // The C-level blits on SDL surfaces: Translucentify in both alpha positions, satusub,
 // Tint_Surface, and the clipping of the additive path of flagged_blit.
+#include "module/sdl.h"
 #include "pixels/blit.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>

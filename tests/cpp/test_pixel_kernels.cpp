@@ -5,7 +5,6 @@
 #include "pixels/pixel_math.h"
 #include "pixels/rect.h"
 
-#include <SDL2_imageFilter.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -134,7 +133,9 @@ void compare_runs(KernelTest &t, const Kernels &k, Op op) {
             auto at = [&](std::vector<uint8_t> &b) {
                 return reinterpret_cast<Elem *>(b.data() + kGuard) + offset;
             };
-            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard + 1);
+            // One element past the guard: aligned for Elem, as a surface's rows are, but off
+            // the vector width, so the SIMD variants' unaligned loads are exercised.
+            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard) + 1;
             op(kernels_scalar, at(want), len, aux_at);
             op(k, at(got), len, aux_at);
             for (size_t i = 0; i < total; ++i) {
@@ -271,25 +272,6 @@ TEST_P(KernelTest, AddSatRows) {
 
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_variants()),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// The scalar byte kernels against SDL2_gfx's own filters, whose bytes they must give.
-TEST(SdlGfxOracle, SubUintAndAdd) {
-    std::mt19937 rng(7);
-    for (size_t len = 0; len <= kMaxLen; ++len) {
-        std::vector<uint8_t> a(len + 1), b(len + 1);
-        for (size_t i = 0; i < len; ++i)
-            a[i] = uint8_t(rng()), b[i] = uint8_t(rng());
-        const uint32_t val = uint32_t(rng());
-        std::vector<uint8_t> want = a, got = a;
-        SDL_imageFilterSubUint(want.data(), want.data(), unsigned(len), val);
-        kernels_scalar.sub_sat(got.data(), len, val);
-        ASSERT_EQ(want, got) << "SubUint, length " << len;
-        want = a, got = a;
-        SDL_imageFilterAdd(b.data(), want.data(), want.data(), unsigned(len));
-        kernels_scalar.add_sat(got.data(), b.data(), len);
-        ASSERT_EQ(want, got) << "Add, length " << len;
-    }
-}
 
 // ---- rectangles at every level ------------------------------------------------------------
 

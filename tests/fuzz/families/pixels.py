@@ -55,7 +55,7 @@ def pixel_hooks(gen):
     roll = gen.r.random()
     if roll < 0.1:
         kernel = gen.choice(["'blend'", "'tint'", "'add'", "'translucentify'", "'fill'",
-                             "'memcpy'", "'gfx_add'", "'gfx_subuint'", gen.text()])
+                             "'memcpy'", gen.text()])
         level = gen.choice(["'scalar'", "'sse2'", "'avx2'", gen.text()])
         repeats = gen.choice(["1", "2", "0", "-1", gen.any()])
         return Call(f"HOOKS.bench_kernel({kernel}, {level}, {gen.target()}, {repeats})")
