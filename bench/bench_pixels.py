@@ -116,7 +116,6 @@ TINT_SUB = tuple(255 - (TINT >> shift & 0xFF) for shift in (0, 8, 16))  # what t
 
 def run_tint_and_add(bench, group, screen, tag):
     w, h = screen.get_size()
-    level = quorvel._simd_level()
     surface = pygame.Surface((w, h), pygame.SRCALPHA, 32)
     surface.fill((200, 150, 100, 255))
     first, second = surface.copy(), surface.copy()
