@@ -1,5 +1,5 @@
 # quorvel: `make demo` runs the demo scene, `make test` runs every test; both set up a fresh
-# Debian 12 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
+# Debian 12 or 13 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
 PYTHON := /usr/bin/python3
 BUILD := build
 # Warnings are errors in every build made here; WERROR=false lets a newer compiler's new

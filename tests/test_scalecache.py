@@ -207,7 +207,7 @@ def test_mirroring_needs_four_byte_pixels(capsys):
 
 @pytest.mark.parametrize("bad_sprite, error", [
     (None, "must be quorvel.ZelSprite, not NoneType"),
-    (pygame.Surface((2, 2)), "must be quorvel.ZelSprite, not pygame.Surface"),
+    (pygame.Surface((2, 2)), f"must be quorvel.ZelSprite, not {SURFACE_NAME}"),
 ])
 def test_non_sprites_are_refused(bad_sprite, error):
     with pytest.raises(TypeError, match=error):

@@ -3,7 +3,7 @@
 # machine when it runs that release, otherwise in a chroot made with debootstrap from the
 # Debian mirror this machine's apt already uses. The chroot gets a copy of the checkout, sets
 # itself up with tools/install-deps.sh as a fresh machine would, and is unmounted and removed
-# afterwards, also when a step fails.
+# afterwards, also when a step fails. The demo's late frame comes back as out/demo-debianN.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -84,6 +84,9 @@ debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$r
     >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 1; }
 rm -f "$root.debootstrap.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine adds to Debian's, so that pip inside reaches PyPI
+# as it does here.
+cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 
 mount_into /proc -t proc proc
 mount_into /sys -t sysfs sysfs
@@ -100,7 +103,11 @@ env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
     chroot "$root" /bin/bash -c '
         set -euo pipefail
         cd /src/quorvel
+        update-ca-certificates >/dev/null
         git init -q && git add -A
         tools/install-deps.sh
         make test
+        make demo
     '
+mkdir -p out
+cp "$root/src/quorvel/out/demo.png" "out/demo-debian$release.png"

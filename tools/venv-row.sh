@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A fresh venv of Debian's interpreter (no system site packages, so no Debian pygame) with
 # PyPI's pygame or pygame-ce, quorvel installed into it with pip, and then either the whole
-# test suite or the benchmarks run against the installed module.
+# test suite and the demo (out/demo-NAME.png) or the benchmarks run against the installed
+# module.
 #   tools/venv-row.sh pygame|pygame-ce test
 #   tools/venv-row.sh pygame|pygame-ce bench OUT.json
 # The build runs without build isolation: the venv holds the pinned build tools, and the
@@ -39,10 +40,11 @@ mkdir -p "$hooks"
 cp "$build"/quorvel_testhooks*.so "$hooks/"
 
 export QUORVEL_BUILD="$hooks" PYTHONPATH="$hooks:$root/host"
-"$python" - <<'EOF'
+"$python" - "$pygame" <<'EOF'
 import sys, zel6, zelapi, quorvel, pygame
 assert quorvel.__file__.startswith(sys.prefix), quorvel.__file__
 kind = "pygame-ce" if getattr(pygame, "IS_CE", False) else "pygame"
+assert kind == sys.argv[1], f"the venv of {sys.argv[1]} imports {kind}"
 sdl = ".".join(map(str, pygame.get_sdl_version()))
 print(f"venv-row: quorvel from {quorvel.__file__}, {kind} {pygame.version.ver}, SDL {sdl}")
 EOF
@@ -50,6 +52,7 @@ case "$action" in
     test)
         "$python" tools/check_stub.py
         "$python" -m pytest -q tests
+        "$python" demo/run.py --out "$root/out/demo-$pygame.png"
         ;;
     bench)
         "$python" bench/run.py --out "${3:?venv-row: bench needs the output file}"
