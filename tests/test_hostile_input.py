@@ -392,6 +392,6 @@ def test_far_flagged_blits_draw_nothing():
             for x, y in [(x, 0) for x in far] + [(0, y) for y in far] + [(x, x) for x in far]:
                 hooks.flagged_blit(source, target, x, y, mode)
         print(pygame.image.tostring(parent, "RGB") == before)
-        print(hooks.flagged_blit(source, target, -4, 17, 0), target.get_at((0, 17)))
+        print(hooks.flagged_blit(source, target, -4, 17, 0), tuple(target.get_at((0, 17))))
     """)
     assert lines[-2:] == ["True", "(0, 17, 4, 3) (200, 100, 50, 255)"]
