@@ -1,21 +1,58 @@
-// The one translation unit that includes pygame's C headers: pygame defines its API slot
-// tables as globals in every file that includes pygame.h.
+// The one translation unit that speaks pygame's C API. quorvel declares the little of it that
+// it uses here, as pygame 2.1 to 2.6 and pygame-ce 2.5 lay it out alike (pygame-ce's wheels
+// ship no C headers): the capsule "pygame.surface._PYGAME_C_API" holds a table of slots,
+// slot 0 the Surface type, slot 1 pgSurface_New2 and slot 2 pgSurface_Blit; a Surface object
+// holds its SDL surface right after the object header.
 #include "module/surface.h"
-
-#include <pygame/pygame.h>
 
 namespace qv {
 
 namespace {
+
+struct pgSurfaceObject {
+    PyObject_HEAD SDL_Surface *surf;
+};
+
+struct PygameApi {
+    PyTypeObject *surface_type = nullptr;
+    pgSurfaceObject *(*surface_new2)(SDL_Surface *s, int owner) = nullptr;
+    int (*surface_blit)(pgSurfaceObject *dst, pgSurfaceObject *src, SDL_Rect *dstrect,
+                        SDL_Rect *srcrect, int flags) = nullptr;
+};
+
+PygameApi g_pygame;
 PyObject *g_pygame_error = nullptr; // pygame.error, one reference held
+
+constexpr const char *kSurfaceApi = "pygame.surface._PYGAME_C_API";
+
+// Reads pygame.surface's slot table; false with ImportError unless slot 0 is a type laid out
+// as a Surface.
+bool bind_surface_api(PyObject *surface_module) {
+    Owned capsule = Owned::steal(PyObject_GetAttrString(surface_module, "_PYGAME_C_API"));
+    if (!capsule)
+        return false;
+    auto **slots = static_cast<void **>(PyCapsule_GetPointer(capsule.get(), kSurfaceApi));
+    if (slots == nullptr)
+        return false;
+    auto *type = static_cast<PyObject *>(slots[0]);
+    if (type == nullptr || !PyType_Check(type) ||
+        reinterpret_cast<PyTypeObject *>(type)->tp_basicsize <
+            Py_ssize_t(sizeof(pgSurfaceObject)) ||
+        slots[1] == nullptr || slots[2] == nullptr) {
+        PyErr_SetString(PyExc_ImportError,
+                        "pygame.surface's C API is not laid out as pygame 2 lays it out");
+        return false;
+    }
+    g_pygame.surface_type = reinterpret_cast<PyTypeObject *>(type);
+    g_pygame.surface_new2 = reinterpret_cast<decltype(g_pygame.surface_new2)>(slots[1]);
+    g_pygame.surface_blit = reinterpret_cast<decltype(g_pygame.surface_blit)>(slots[2]);
+    return true;
+}
 
 // Binds quorvel's SDL table to the SDL that pygame.surface was linked with, whatever that
 // library is called (a pygame wheel bundles SDL under a private name); false with ImportError.
-bool bind_pygames_sdl() {
-    Owned surface_module = Owned::steal(PyImport_ImportModule("pygame.surface"));
-    if (!surface_module)
-        return false;
-    Owned path = Owned::steal(PyObject_GetAttrString(surface_module.get(), "__file__"));
+bool bind_sdl_of(PyObject *surface_module) {
+    Owned path = Owned::steal(PyObject_GetAttrString(surface_module, "__file__"));
     if (!path)
         return false;
     const char *text = PyUnicode_AsUTF8(path.get());
@@ -29,17 +66,18 @@ bool bind_pygames_sdl() {
     return true;
 }
 
+// The Surface type's name as the pygame in use spells it ("pygame.Surface" in pygame 2.1,
+// "pygame.surface.Surface" in 2.6 and pygame-ce).
+const char *surface_type_name() {
+    return g_pygame.surface_type->tp_name;
+}
+
 } // namespace
 
 bool bind_pygame() {
-    import_pygame_surface();
-    if (PyErr_Occurred())
-        return false;
-    if (!PYGAMEAPI_IS_IMPORTED(surface)) {
-        PyErr_SetString(PyExc_ImportError, "pygame.surface exports no C API");
-        return false;
-    }
-    if (!bind_pygames_sdl())
+    Owned surface_module = Owned::steal(PyImport_ImportModule("pygame.surface"));
+    if (!surface_module || !bind_surface_api(surface_module.get()) ||
+        !bind_sdl_of(surface_module.get()))
         return false;
     Owned pygame = Owned::steal(PyImport_ImportModule("pygame"));
     if (!pygame)
@@ -48,16 +86,16 @@ bool bind_pygame() {
     return g_pygame_error != nullptr;
 }
 
-// By type, not pgSurface_Check's isinstance(), which follows __class__: a ZelVar hands its
-// value's class on, and any object can claim one, without being laid out as a Surface.
+// By type, not isinstance(), which follows __class__: a ZelVar hands its value's class on,
+// and any object can claim one, without being laid out as a Surface.
 bool is_surface(PyObject *o) {
-    return PyObject_TypeCheck(o, &pgSurface_Type);
+    return PyObject_TypeCheck(o, g_pygame.surface_type);
 }
 
 SDL_Surface *surface_of(PyObject *o, const char *what) {
-    QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be pygame.Surface, not %.200s", what,
-               type_name(o));
-    SDL_Surface *s = pgSurface_AsSurface(o);
+    QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be %s, not %.200s", what,
+               surface_type_name(), type_name(o));
+    SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;
     QV_REQUIRE(s != nullptr, g_pygame_error, "display Surface quit");
     return s;
 }
@@ -78,8 +116,8 @@ void pygame_blit(PyObject *dst, PyObject *src, int x, int y) {
     surface_of(dst, "blit destination");
     SDL_Rect area{0, 0, s->w, s->h};
     SDL_Rect at{x, y, s->w, s->h};
-    if (pgSurface_Blit(reinterpret_cast<pgSurfaceObject *>(dst),
-                       reinterpret_cast<pgSurfaceObject *>(src), &at, &area, 0) != 0) {
+    if (g_pygame.surface_blit(reinterpret_cast<pgSurfaceObject *>(dst),
+                              reinterpret_cast<pgSurfaceObject *>(src), &at, &area, 0) != 0) {
         if (!PyErr_Occurred())
             raise_sdl_error("blit failed");
         throw_error();
@@ -93,7 +131,7 @@ void raise_sdl_error(const char *what) {
 Owned surface_new(SurfacePtr s) {
     if (!s)
         raise_sdl_error("cannot create surface");
-    PyObject *wrapped = reinterpret_cast<PyObject *>(pgSurface_New(s.get()));
+    PyObject *wrapped = reinterpret_cast<PyObject *>(g_pygame.surface_new2(s.get(), 1));
     if (wrapped == nullptr)
         throw_error(); // s is still ours and is freed here
     s.release();

@@ -19,7 +19,8 @@ bool bind_pygame();
 bool is_surface(PyObject *o);
 
 // The SDL surface of a pygame Surface. TypeError "`what` must be pygame.Surface, not X" for
-// another object; pygame.error for a Surface whose SDL surface is gone (display closed).
+// another object (the type named as the pygame in use names it); pygame.error for a Surface whose
+// SDL surface is gone (display closed).
 SDL_Surface *surface_of(PyObject *o, const char *what);
 
 // Like surface_of, and ValueError unless the pixels are 4 bytes wide.

@@ -349,7 +349,7 @@ PyObject *part_type_shape(PyObject *, PyObject *args) {
         if (surfaces == nullptr || !Py_IS_TYPE(surface, surfaces)) {
             PySys_WriteStderr("part_type_shape: A pygame Surface is required.\n");
             raise(PyExc_TypeError, "part_type_shape() argument 'surface' must be %s, not %.200s",
-                  surfaces ? "pygame.Surface" : "pygame.Surface (RegisterInstancesDict() first)",
+                  surfaces ? surfaces->tp_name : "pygame.Surface (RegisterInstancesDict() first)",
                   type_name(surface));
         }
         ParticleType &t = type_of(handle, sig.function);
