@@ -19,33 +19,10 @@ if [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = "$release" ]; then
     exec make test
 fi
 
-# The URI of the first Debian source of this machine's own release (not its security
-# archive), from the one-line lists and the deb822 .sources files alike.
-apt_mirror() {
-    local files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
-    local f
-    for f in "${files[@]}"; do
-        [ -f "$f" ] || continue
-        awk -v suite="$VERSION_CODENAME" '
-            /^[ \t]*#/ { next }
-            /^deb[ \t]/ {
-                for (i = 2; i <= NF && $i ~ /^\[/; i++) while ($i !~ /\]$/) i++
-                if ($(i + 1) == suite) { print $i; exit }
-                next
-            }
-            /^URIs:/ { uri = $2 }
-            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) hit = 1 }
-            /^[ \t]*$/ { if (hit && uri) { print uri; exit } uri = ""; hit = 0 }
-            END { if (hit && uri) print uri }
-        ' "$f"
-    done | head -n 1
-}
-
-mirror="$(apt_mirror)"
-if [ -z "$mirror" ]; then
+mirror="$(tools/apt-mirror.sh "$VERSION_CODENAME")" || {
     echo "debian-row: no Debian source for $VERSION_CODENAME in this machine's apt sources" >&2
     exit 1
-fi
+}
 command -v debootstrap >/dev/null || {
     echo "installing: debootstrap"
     apt-get -o DPkg::Lock::Timeout=300 update -qq
