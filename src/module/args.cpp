@@ -1,13 +1,17 @@
 #include "module/args.h"
 
-#include "values/zelvar.h"
-
 #include <cfloat>
 #include <cmath>
 
 namespace qv {
 
 namespace {
+
+PyObject *itself(PyObject *o) {
+    return o;
+}
+
+ScriptValueFn script_value = itself;
 
 [[noreturn]] void raise_not_a_number(PyObject *o, const Signature &sig, size_t i) {
     raise(PyExc_TypeError, "%s() argument '%s' must be a number, not %.200s", sig.function,
@@ -37,7 +41,7 @@ bool has_float_conversion(PyObject *o) {
 // int(o) as a new int object: floats truncate toward zero, with NaN and infinities refused
 // by name; text and objects without an integer conversion are not integers.
 Owned integer_of(PyObject *o, const Signature &sig, size_t i) {
-    o = unwrap_zelvar(o);
+    o = script_value(o);
     if (PyLong_Check(o))
         return Owned::ref(o);
     if (PyFloat_Check(o)) {
@@ -58,6 +62,10 @@ Owned integer_of(PyObject *o, const Signature &sig, size_t i) {
 }
 
 } // namespace
+
+void set_script_value(ScriptValueFn fn) {
+    script_value = fn;
+}
 
 long long int_arg(PyObject *o, const Signature &sig, size_t i, long long min, long long max) {
     int overflow = 0;
@@ -84,7 +92,7 @@ uint32_t mask_arg(PyObject *o, const Signature &sig, size_t i) {
 }
 
 double double_arg(PyObject *o, const Signature &sig, size_t i) {
-    o = unwrap_zelvar(o);
+    o = script_value(o);
     if (PyFloat_Check(o))
         return PyFloat_AS_DOUBLE(o);
     if (PyLong_Check(o)) {

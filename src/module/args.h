@@ -33,6 +33,12 @@ struct Signature {
     const char *name(size_t i) const { return names.begin()[i]; }
 };
 
+// The plain value that a script value stands for, read before any conversion. The values
+// layer installs its unwrapping of ZelVar (a variable stands for its first cell) when it is
+// registered; until then a value stands for itself.
+using ScriptValueFn = PyObject *(*)(PyObject *o);
+void set_script_value(ScriptValueFn fn);
+
 // int(o) as a C integer within [min, max], with the errors above naming argument `i`.
 long long int_arg(PyObject *o, const Signature &sig, size_t i, long long min, long long max);
 // The low 32 bits of int(o).

@@ -1,7 +1,10 @@
-// Type registration shared by every type's add_<type>(module).
+// Type registration shared by every type's add_<type>(module), and the entries of their
+// attribute tables.
 #pragma once
 
 #include "module/pyref.h"
+
+#include <structmember.h>
 
 namespace qv {
 
@@ -16,6 +19,13 @@ inline int add_type(PyObject *module, PyTypeObject *type, const char *name) {
         return -1;
     }
     return 0;
+}
+
+// One entry of a record's attribute table (`type` is T_INT, T_OBJECT, ...); the tables' macros
+// spell the field once through it.
+constexpr PyMemberDef member(const char *name, int type, Py_ssize_t offset,
+                             const char *doc = nullptr) {
+    return PyMemberDef{name, type, offset, 0, doc};
 }
 
 } // namespace qv

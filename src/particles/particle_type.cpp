@@ -1,12 +1,8 @@
 #include "particles/particle_type.h"
 
-#include "pixels/pixel_math.h"
+#include "module/truncate.h"
 
 namespace qv::part {
-
-int32_t trunc_to_int(float v) {
-    return px::trunc_int(double(v));
-}
 
 void set_size(ParticleType &t, float min, float max, float incr, float wiggle) {
     t.size_min = min;
@@ -38,12 +34,12 @@ void set_orientation(ParticleType &t, float min, float max, float incr, float wi
     t.orientation_max = max;
     t.orientation_incr = incr;
     t.orientation_wiggle = wiggle;
-    t.orientation_relative = float(trunc_to_int(relative));
+    t.orientation_relative = float(trunc_int(relative));
 }
 
 void set_life(ParticleType &t, float min, float max) {
-    t.life_min = trunc_to_int(min);
-    t.life_max = trunc_to_int(max);
+    t.life_min = trunc_int(min);
+    t.life_max = trunc_int(max);
     t.life_range = int32_t(uint32_t(t.life_max) - uint32_t(t.life_min));
 }
 
@@ -62,7 +58,7 @@ void set_shape(ParticleType &t, PyObject *shape, SDL_Surface *surface) {
 bool set_sprite_flags(ParticleType &t, float animate, float stretch, float random) {
     if (animate != 0.0f) {
         t.animate = 1;
-        t.stretch = trunc_to_int(stretch);
+        t.stretch = trunc_int(stretch);
         return false;
     }
     t.animate = 0;

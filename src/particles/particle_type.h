@@ -134,10 +134,6 @@ struct ParticleType {
     ParticleType &operator=(const ParticleType &) = delete;
 };
 
-// Truncation toward zero of a float argument to an int, as the old "f"-then-int stores did;
-// NaN gives 0 and values beyond the range saturate.
-int32_t trunc_to_int(float v);
-
 void set_size(ParticleType &t, float min, float max, float incr, float wiggle);
 void set_speed(ParticleType &t, float min, float max, float incr, float wiggle);
 void set_direction(ParticleType &t, float min, float max, float incr, float wiggle);

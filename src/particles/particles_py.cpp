@@ -12,6 +12,7 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "module/truncate.h"
 #include "particles/render.h"
 #include "records/beancounter.h"
 #include "values/zelvar.h"
@@ -335,7 +336,7 @@ PyObject *part_type_blend(PyObject *, PyObject *args) {
         PyObject *handle = nullptr;
         float mode = 0;
         parse_args(args, sig, handle, mode);
-        type_of(handle, sig.function).blend = trunc_to_int(mode);
+        type_of(handle, sig.function).blend = trunc_int(mode);
         return Owned::none();
     });
 }

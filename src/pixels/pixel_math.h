@@ -13,21 +13,14 @@
 // keeps for the portable callers.
 #pragma once
 
+#include "module/truncate.h"
+
 #include <cmath>
 #include <cstdint>
 
 namespace qv::px {
 
-// Float to int, truncating toward zero; NaN gives 0, values beyond the range saturate.
-static inline int32_t trunc_int(double v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
+using qv::trunc_int; // float to int toward zero, saturating, NaN 0
 
 // The three low channels of `p` scaled by w / 256, 0 <= w <= 256; the top byte becomes 0.
 // Both channel pairs fit one multiplication each: 0xFF00FF * 256 stays below 2^32.

@@ -7,7 +7,10 @@
 #include "records/background.h"
 
 #include "module/types.h"
-#include "records/common.h"
+#include "module/pickled_state.h"
+#include "records/compare.h"
+#include "records/numbering.h"
+#include "records/unpickle.h"
 
 #include <cstddef>
 #include <structmember.h>

@@ -11,7 +11,10 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "module/types.h"
-#include "records/common.h"
+#include "module/pickled_state.h"
+#include "records/compare.h"
+#include "records/numbering.h"
+#include "records/unpickle.h"
 
 #include <cstddef>
 #include <iterator>

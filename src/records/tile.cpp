@@ -7,7 +7,8 @@
 #include "records/tile.h"
 
 #include "module/types.h"
-#include "records/common.h"
+#include "module/pickled_state.h"
+#include "records/compare.h"
 
 #include <cstddef>
 #include <iterator>

@@ -12,7 +12,8 @@
 #include "module/surface.h"
 #include "pixels/rect.h"
 #include "pixels/target.h"
-#include "rooms/roomfields.h"
+#include "module/names.h"
+#include "records/roomfields.h"
 #include "rooms/rooms.h"
 
 #include <cmath>

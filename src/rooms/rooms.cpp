@@ -11,7 +11,8 @@
 #include "records/background.h"
 #include "records/floatlist8.h"
 #include "records/tile.h"
-#include "rooms/roomfields.h"
+#include "module/names.h"
+#include "rooms/clipped_blit.h"
 #include "rooms/rooms.h"
 
 #include <cstdio>

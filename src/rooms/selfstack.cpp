@@ -5,7 +5,7 @@
 //   PopSelf():    zelapi.self = zelapi.py_self_stack[-1]; del zelapi.py_self_stack[-1]
 #include "module/host.h"
 #include "module/state.h"
-#include "rooms/roomfields.h"
+#include "module/names.h"
 #include "rooms/rooms.h"
 
 namespace qv::rooms {

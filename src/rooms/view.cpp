@@ -9,7 +9,10 @@
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
-#include "rooms/roomfields.h"
+#include "module/names.h"
+#include "module/truncate.h"
+#include "records/roomfields.h"
+#include "rooms/clipped_blit.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 

@@ -16,7 +16,9 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "pixels/blit.h"
-#include "rooms/roomfields.h"
+#include "module/names.h"
+#include "module/truncate.h"
+#include "records/roomfields.h"
 #include "transforms/scalecache.h"
 #include "transforms/transforms.h"
 #include "values/zelvar.h"
@@ -26,8 +28,6 @@
 namespace qv {
 
 namespace {
-
-using rooms::names;
 
 const Signature kSignature{
     "draw_sprite_ext",
@@ -88,7 +88,7 @@ Owned frames_of(PyObject *sprite, PyObject *name) {
 }
 
 long int_attr(PyObject *o, PyObject *name) {
-    Owned value = rooms::attr(o, name);
+    Owned value = attr(o, name);
     const long v = PyLong_AsLong(value.get());
     if (v == -1 && PyErr_Occurred())
         throw_error();
@@ -159,13 +159,13 @@ void evict_oldest(PyObject *cache) {
 
 // Python's round() of a double: halves to even.
 int64_t round_even(double v) {
-    return rooms::trunc_i64(std::nearbyint(v));
+    return trunc_i64(std::nearbyint(v));
 }
 
 } // namespace
 
 void draw_sprite_ext(PyObject *const args[9]) {
-    const rooms::Names &n = names();
+    const Names &n = names();
     PyObject *sprite = args[0];
     int subimg = 0;
     double x = 0, y = 0, xscale = 0, yscale = 0, angle = 0, alpha = 0;
@@ -195,7 +195,7 @@ void draw_sprite_ext(PyObject *const args[9]) {
     Owned frame_obj = Owned::check(PySequence_GetItem(frames.get(), frame));
     SDL_Surface *fs = surface_of(frame_obj.get(), "sprite subimage");
 
-    const rooms::ViewMap view = rooms::current_view_or_identity();
+    const ViewMap view = current_view_or_identity();
     xscale *= view.xscale;
     yscale *= view.yscale;
     x = (x - view.xview) * view.xscale + view.xport;

@@ -14,7 +14,7 @@
 
 #include "module/args.h"
 #include "module/types.h"
-#include "records/common.h"
+#include "module/pickled_state.h"
 
 #include <algorithm>
 #include <vector>
@@ -654,6 +654,7 @@ PyTypeObject ZelVar_Type = {
 int add_ZelVar(PyObject *module) {
     if (zelvar_zero == nullptr && (zelvar_zero = PyLong_FromLong(0)) == nullptr)
         return -1;
+    set_script_value(unwrap_zelvar);
     if (PyModule_AddFunctions(module, ZelVar_module_functions) < 0)
         return -1;
     if (empty_zelvar_fn == nullptr &&

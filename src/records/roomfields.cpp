@@ -1,40 +1,11 @@
-#include "rooms/roomfields.h"
+#include "records/roomfields.h"
 
+#include "module/names.h"
 #include "module/state.h"
-#include "module/surface.h"
 #include "records/floatlist8.h"
-#include "rooms/zelroom.h"
+#include "records/zelroom.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace qv::rooms {
-
-namespace {
-
-Names make_names() {
-    Names n{};
-#define QV_ROOM_NAME_INIT(name) n.name = Owned::check(PyUnicode_InternFromString(#name)).release();
-    QV_ROOM_NAMES(QV_ROOM_NAME_INIT)
-#undef QV_ROOM_NAME_INIT
-    n.color_to_int = Owned::check(PyUnicode_InternFromString("__color_to_int")).release();
-    return n;
-}
-
-} // namespace
-
-const Names &names() {
-    static const Names n = make_names(); // kept for the life of the process
-    return n;
-}
-
-Owned attr(PyObject *o, PyObject *name) {
-    return Owned::check(PyObject_GetAttr(o, name));
-}
-
-void set_attr(PyObject *o, PyObject *name, PyObject *value) {
-    check(PyObject_SetAttr(o, name, value));
-}
+namespace qv {
 
 double list_value(PyObject *list, int v) {
     if (is_floatlist8(list)) {
@@ -145,51 +116,4 @@ ViewMap current_view_or_identity() {
     return view_of(room.get());
 }
 
-int64_t trunc_i64(double v) {
-    if (!(v == v))
-        return 0;
-    constexpr double limit = double(int64_t(1) << 40);
-    return int64_t(std::clamp(v, -limit, limit));
-}
-
-void blit_rect_at(SDL_Surface *src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
-                  SDL_Surface *dst, int64_t x, int64_t y) {
-    // Source rectangle cut to the source, moving the destination with its left and top cuts.
-    if (sx < 0) {
-        sw += sx;
-        x -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        sh += sy;
-        y -= sy;
-        sy = 0;
-    }
-    sw = std::min<int64_t>(sw, int64_t(src->w) - sx);
-    sh = std::min<int64_t>(sh, int64_t(src->h) - sy);
-    // Then to the destination.
-    if (x < 0) {
-        sw += x;
-        sx -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        sh += y;
-        sy -= y;
-        y = 0;
-    }
-    sw = std::min<int64_t>(sw, int64_t(dst->w) - x);
-    sh = std::min<int64_t>(sh, int64_t(dst->h) - y);
-    if (sw <= 0 || sh <= 0)
-        return;
-    SDL_Rect s{int(sx), int(sy), int(sw), int(sh)};
-    SDL_Rect d{int(x), int(y), 0, 0};
-    if (SDL_UpperBlit(src, &s, dst, &d) < 0)
-        raise_sdl_error("blit failed");
-}
-
-void blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) {
-    blit_rect_at(src, 0, 0, src->w, src->h, dst, x, y);
-}
-
-} // namespace qv::rooms
+} // namespace qv

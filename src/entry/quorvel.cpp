@@ -15,7 +15,7 @@
 #include "records/sprite.h"
 #include "records/tile.h"
 #include "rooms/instancelist.h"
-#include "rooms/zelroom.h"
+#include "records/zelroom.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 #include "transforms/transforms.h"

@@ -9,12 +9,15 @@
 //
 // Integer fields take ints only (T_INT), frame_duration takes ints and floats and keeps single
 // precision (T_FLOAT); every other field is an object, None while empty.
-#include "rooms/zelroom.h"
+#include "records/zelroom.h"
 
 #include "module/args.h"
 #include "module/host.h"
 #include "module/types.h"
-#include "records/common.h"
+#include "module/names.h"
+#include "module/pickled_state.h"
+#include "records/compare.h"
+#include "records/numbering.h"
 
 #include <cstddef>
 #include <iterator>
@@ -208,14 +211,6 @@ PyObject *ZelRoom_str(PyObject *self) {
 
 // ---- pickling ----
 
-// The attribute names as interned strings, made once.
-PyObject *attribute_name(Py_ssize_t i) {
-    static PyObject *names[kAttributes] = {}; // one reference each, kept
-    if (names[i] == nullptr)
-        names[i] = Owned::check(PyUnicode_InternFromString(ZelRoom_members[i].name)).release();
-    return names[i];
-}
-
 // (ZelRoom, (), ((name, value), ...)) over the attribute table in order.
 PyObject *ZelRoom_reduce(PyObject *self, PyObject *) {
     return guard([&] {
@@ -225,7 +220,8 @@ PyObject *ZelRoom_reduce(PyObject *self, PyObject *) {
                 PyMember_GetOne(reinterpret_cast<const char *>(self), &ZelRoom_members[i]));
             PyTuple_SET_ITEM(
                 state.get(), i,
-                Owned::check(PyTuple_Pack(2, attribute_name(i), value.get())).release());
+                Owned::check(PyTuple_Pack(2, interned(ZelRoom_members[i].name), value.get()))
+                    .release());
         }
         return Py_BuildValue("O()O", Py_TYPE(self), state.get());
     });
