@@ -9,7 +9,8 @@
 #include <SDL.h>
 
 // Every SDL function quorvel calls (SDL_BlitSurface and SDL_OutOfMemory are SDL's macros
-// for UpperBlit and Error).
+// for UpperBlit and Error). A call of one missing here leaves an undefined symbol that stops
+// the module's import ("undefined symbol: SDL_..."): add it to both lists.
 #define QV_SDL_FUNCTIONS(X)                                                                        \
     X(ConvertSurface)                                                                              \
     X(CreateRGBSurface)                                                                            \
@@ -29,6 +30,7 @@
     X(InitSubSystem)                                                                               \
     X(LockSurface)                                                                                 \
     X(MapRGB)                                                                                      \
+    X(MapRGBA)                                                                                     \
     X(SetColorKey)                                                                                 \
     X(SetPaletteColors)                                                                            \
     X(SetSurfaceAlphaMod)                                                                          \
@@ -78,6 +80,7 @@ const char *bind_through(const char *path);
 #define SDL_InitSubSystem (::qv::sdl::api.InitSubSystem)
 #define SDL_LockSurface (::qv::sdl::api.LockSurface)
 #define SDL_MapRGB (::qv::sdl::api.MapRGB)
+#define SDL_MapRGBA (::qv::sdl::api.MapRGBA)
 #define SDL_SetColorKey (::qv::sdl::api.SetColorKey)
 #define SDL_SetPaletteColors (::qv::sdl::api.SetPaletteColors)
 #define SDL_SetSurfaceAlphaMod (::qv::sdl::api.SetSurfaceAlphaMod)
