@@ -32,38 +32,54 @@ command -v debootstrap >/dev/null || {
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/quorvel-debian$release.XXXXXX")"
 chmod 755 "$root"  # apt's download user must reach it
-mounts=()
+mounts_below() {  # every mount point under the chroot, deepest first
+    awk -v prefix="$root/" 'index($2, prefix) == 1 { print $2 }' /proc/mounts | sort -r
+}
+processes_inside() {  # the ids of the processes whose root is the chroot
+    local p
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
 cleanup() {
-    local i
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
+    local m i
+    # A run stopped half-way leaves its commands running inside: they are ended first, so
+    # that nothing writes into the tree while it is unmounted and removed.
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        [ -n "$(processes_inside)" ] || break
+        kill -KILL $(processes_inside) 2>/dev/null || true
+        sleep 0.5
+    done
+    # Also what debootstrap itself mounted, should it have been stopped half-way.
+    for m in $(mounts_below); do
+        umount "$m" 2>/dev/null || umount -l "$m"
     done
     # Removed only when nothing is mounted below it any more: a live bind of /dev must never
     # be deleted through.
-    if grep -q " $root/" /proc/mounts; then
+    if [ -n "$(mounts_below)" ]; then
         echo "debian-row: $root still has mounts; left in place" >&2
     else
-        rm -rf "$root"
+        rm -rf "$root" "$root.debootstrap.log"
     fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 mount_into() {  # mount_into TARGET MOUNT-ARGS...
-    local target="$root$1"
-    shift
-    mkdir -p "$target"
-    mount "$@" "$target"
-    mounts+=("$target")
+    mkdir -p "$root$1"
+    mount "${@:2}" "$root$1"
 }
 
 echo "debian-row: Debian $release ($codename) from $mirror into $root"
 debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" \
-    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 1; }
-rm -f "$root.debootstrap.log"
+    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The certificate authorities this machine adds to Debian's, so that pip inside reaches PyPI
 # as it does here.
-cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+if [ -d /usr/local/share/ca-certificates ]; then
+    cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 
 mount_into /proc -t proc proc
 mount_into /sys -t sysfs sysfs
