@@ -1,5 +1,5 @@
 # quorvel: `make demo` runs the demo scene, `make test` runs every test; both set up a fresh
-# Debian 12 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
+# Debian 12 or 13 machine first. Everything runs on Debian's interpreter, which sees Debian's pygame.
 PYTHON := /usr/bin/python3
 BUILD := build
 # Warnings are errors in every build made here; WERROR=false lets a newer compiler's new
@@ -23,7 +23,8 @@ RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-fi
 endif
 
 .PHONY: help deps test-deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
-	format format-check wheel wheel-demo clean
+	format format-check lint lint-deps test-debian12 test-debian13 test-venv bench-pygame-ce \
+	wheel wheel-demo clean
 
 help:
 	@echo "make build                 configure (first time) and compile into $(BUILD)/"
@@ -53,11 +54,25 @@ build: deps $(BUILD)/build.ninja
 test-deps:
 	@tools/install-deps.sh --test
 
-test: build format-check test-deps
+test: build format-check lint test-deps
 	meson test -C $(BUILD) --print-errorlogs
 	$(PYTHON) tools/check_layers.py
 	$(RUN) tools/check_stub.py
-	$(RUN) -m pytest -q tests
+	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy $(RUN) -m pytest -q tests
+
+# The platform rows. Debian 12 and 13, each with its own packages: `make test` here when the
+# machine runs that release, otherwise in a debootstrap chroot. PyPI's pygame (PYGAME=pygame)
+# or pygame-ce (PYGAME=pygame-ce) in a fresh venv, with quorvel installed by pip.
+test-debian12 test-debian13: deps
+	tools/debian-row.sh $(@:test-debian%=%)
+
+PYGAME := pygame-ce
+test-venv: deps lint-deps
+	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy tools/venv-row.sh $(PYGAME) test
+
+# The benchmarks beside PyPI's pygame-ce, in the form of `make bench`.
+bench-pygame-ce: deps
+	tools/venv-row.sh pygame-ce bench $(CURDIR)/out/bench-pygame-ce.json
 
 # pytest alone, with its arguments: make pytest ARGS="tests/test_pixels.py -k tint -x".
 pytest: build
@@ -128,5 +143,17 @@ format:
 format-check: deps
 	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
 
+# PyPI's ruff and mypy at the versions pinned in tools/lint-requirements.txt, in their own venv.
+LINT_VENV := .venv-lint
+$(LINT_VENV)/.installed: tools/lint-requirements.txt | deps
+	$(PYTHON) -m venv --clear $(LINT_VENV)
+	$(LINT_VENV)/bin/pip install --disable-pip-version-check -q -r $<
+	touch $@
+
+lint-deps: $(LINT_VENV)/.installed
+
+lint: lint-deps
+	$(LINT_VENV)/bin/ruff check host demo bench tools tests
+
 clean:
-	rm -rf build build-asan out
+	rm -rf build build-asan build-venv-* out

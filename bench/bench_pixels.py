@@ -116,7 +116,6 @@ TINT_SUB = tuple(255 - (TINT >> shift & 0xFF) for shift in (0, 8, 16))  # what t
 
 def run_tint_and_add(bench, group, screen, tag):
     w, h = screen.get_size()
-    level = quorvel._simd_level()
     surface = pygame.Surface((w, h), pygame.SRCALPHA, 32)
     surface.fill((200, 150, 100, 255))
     first, second = surface.copy(), surface.copy()
@@ -131,6 +130,30 @@ def run_tint_and_add(bench, group, screen, tag):
     bench.compare(f"additive blit {tag}", "flagged_blit additive", "blit BLEND_ADD",
                   lambda: hooks.flagged_blit(source, screen, 0, 0, 1),
                   lambda: screen.blit(source, (0, 0), special_flags=pygame.BLEND_ADD), group=group)
+
+
+def run_alpha_blit(bench, group, screen, tag):
+    """A display-sized frame with per-pixel alpha (a different alpha in every column) drawn
+    by quorvel's sprite drawing, whose blend is pygame's own, against pygame's blit."""
+    w, h = screen.get_size()
+    frame = pygame.Surface((w, h), pygame.SRCALPHA, 32)
+    for x in range(w):
+        frame.fill((200, 150, 100, x * 255 // max(w - 1, 1)), (x, 0, 1, h))
+    frame = frame.convert_alpha(screen)
+    sprite = quorvel.ZelSprite()
+    sprite.subimages = [frame]
+    sprite.w, sprite.h = w, h
+    sprite.scalecache = {}
+    draw = lambda: quorvel.draw_sprite_ext(sprite, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0)  # noqa: E731
+    blit = lambda: screen.blit(frame, (0, 0))  # noqa: E731
+    screen.fill((20, 40, 60))
+    draw()
+    first = screen.copy()
+    screen.fill((20, 40, 60))
+    blit()
+    same_pixels("alpha blit", first, screen)
+    bench.compare(f"alpha blit {tag}", "draw_sprite_ext", "pygame per-pixel-alpha blit", draw, blit,
+                  group=group)
 
 
 def run_levels(bench, group, tag, size):
@@ -151,4 +174,5 @@ def run(bench, group):
         run_fill_translucent(bench, group, screen, tag)
         run_gradients(bench, group, screen, tag)
         run_tint_and_add(bench, group, screen, tag)
+        run_alpha_blit(bench, group, screen, tag)
         run_levels(bench, group, tag, size)

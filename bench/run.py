@@ -1,6 +1,7 @@
 """Runs the benchmark groups (bench/bench_<group>.py, each with run(bench, group)) and writes
 out/bench.json, with what the numbers were measured on in out/bench-meta.json.
-`--only GROUP[,GROUP]` runs the named groups alone."""
+`--only GROUP[,GROUP]` runs the named groups alone; `--out PATH.json` writes the records to
+PATH.json and what they were measured on to PATH-meta.json."""
 import argparse
 import datetime
 import glob
@@ -55,13 +56,14 @@ def measured_on(groups):
         "cpu_count": os.cpu_count(),
         "python": platform.python_version(),
         "pygame": pygame.version.ver,
+        "pygame_distribution": "pygame-ce" if getattr(pygame, "IS_CE", False) else "pygame",
         "sdl": ".".join(map(str, pygame.get_sdl_version())),
         "groups": groups,
         "started": datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"),
     }
 
 
-def write_meta(meta, path=os.path.join(OUT, "bench-meta.json")):
+def write_meta(meta, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(meta, f, indent=2)
@@ -77,6 +79,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--only", default="", help="comma-separated group names")
     parser.add_argument("--repeats", type=int, default=7)
+    parser.add_argument("--out", default=os.path.join(OUT, "bench.json"), help="records file (.json)")
     args = parser.parse_args()
     groups = all_groups()
     wanted = [g for g in args.only.split(",") if g]
@@ -92,7 +95,8 @@ def main():
     print(f"\n{len(short)} comparison(s) short of their goals" + (":" if short else ""))
     for r in short:
         print(f"  {r['name']} against {r['anchor']}: {r['ratio']:.2f}, goal {goal_of(r['name'], r['anchor']):.2f}")
-    print(f"wrote {bench.write()} and {write_meta(meta)}")
+    meta_path = os.path.splitext(args.out)[0] + "-meta.json"
+    print(f"wrote {bench.write(args.out)} and {write_meta(meta, meta_path)}")
 
 
 if __name__ == "__main__":

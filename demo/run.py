@@ -29,8 +29,8 @@ sys.path.insert(0, HERE)
 
 import pygame  # noqa: E402
 
-import zel6  # noqa: E402  (host modules before quorvel)
-import zelapi  # noqa: E402
+import zel6  # noqa: E402,F401  (host modules before quorvel)
+import zelapi  # noqa: E402,F401
 
 import level  # noqa: E402
 import script  # noqa: E402

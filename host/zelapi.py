@@ -139,8 +139,6 @@ class py_ParticleSystem:
     def __init__(self, depth=0, scale=1.0, port=(0, 0)):
         """`scale` and `port`: a system drawn in a scaled view keeps its particles in the
         port's pixels (a room point p at p * scale) and is drawn at the port's position."""
-        import quorvel
-
         self.depth = depth
         self.scale = scale
         self.port = port
@@ -160,8 +158,6 @@ class py_ParticleSystem:
         return state
 
     def __setstate__(self, state):
-        import quorvel
-
         self.__dict__.update(state)
         self.counter = quorvel.Beancounter()
         for particle in self.particles:
@@ -169,8 +165,6 @@ class py_ParticleSystem:
 
     def burst(self, x, y, count, speed=2.0, ttl=30, colour=0xFFFFFF, part_type=None):
         """`count` new particles at (x, y): of `part_type`, or glowing dots."""
-        import quorvel
-
         if part_type is None:
             part_type = self.dot_type(speed, ttl, colour)
         quorvel.particles_burst(part_type, x, y, int(count), self.particles, self.counter)
@@ -186,8 +180,6 @@ class py_ParticleSystem:
     def _emit(self):
         import random
 
-        import quorvel
-
         for e in self.emitters:
             e._due += e.rate
             n, e._due = int(e._due), e._due - int(e._due)
@@ -201,8 +193,6 @@ class py_ParticleSystem:
 
     def py_RealDraw(self, dx=0, dy=0):
         """One frame, drawn on the display with the view's offsets: (dx, dy) or one tuple."""
-        import quorvel
-
         if isinstance(dx, tuple):
             dx, dy = dx
         dx, dy = self.port[0] + dx * self.scale, self.port[1] + dy * self.scale
@@ -215,8 +205,6 @@ class py_ParticleSystem:
 
     def step(self):
         """One frame without drawing."""
-        import quorvel
-
         self._emit()
         return quorvel.particles_step(self.particles)
 
@@ -227,8 +215,6 @@ dot_types = {}  # (speed, ttl, colour) -> the particle type dot_type made for th
 def dot_type(speed=2.0, ttl=30, colour=0xFFFFFF):
     """The particle type of a glowing dot flying off in any direction and fading out, drawn
     additively; made once per (speed, ttl, colour), which a saved game refers to it by."""
-    import quorvel
-
     key = (speed, ttl, colour)
     t = dot_types.get(key)
     if t is None:
@@ -269,8 +255,6 @@ def draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha):
     origin at room point (x, y) mapped through the current view (the view's scale scales
     the sprite too). The transformed frame comes from the sprite's
     scale cache, and is built there by quorvel the first time these parameters are drawn."""
-    import quorvel
-
     xview, yview, xport, yport, vxs, vys = _current_view()
     x, y = (x - xview) * vxs + xport, (y - yview) * vys + yport
     xscale, yscale = xscale * vxs, yscale * vys
@@ -410,8 +394,6 @@ def draw_rectangle(x1, y1, x2, y2, outline=0.0):
 
 def boot(screen):
     """Hands quorvel the display and the registry objects, as a runtime does at start-up."""
-    import quorvel
-
     quorvel.set_SDL_screen(screen)
     quorvel.RegisterInstancesDict(instances, ObjectInstance, ObjectInstanceZero, py_ParticleSystem)
     return quorvel

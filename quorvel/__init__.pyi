@@ -1,17 +1,17 @@
 """Typing stub of the quorvel extension module."""
-from typing import Any, ClassVar, Iterable, Sequence, type_check_only
+from typing import Any, ClassVar, Iterable, Sequence, SupportsIndex, type_check_only
 
-import pygame
+import pygame.surface
 
 __version__: str
 
 def breakable(*args: Any) -> None: ...
 def init_subsystems(*args: Any) -> None: ...
-def set_SDL_screen(screen: pygame.Surface, /) -> None: ...
+def set_SDL_screen(screen: pygame.surface.Surface, /) -> None: ...
 def RegisterInstancesDict(
     instances: Any, base_type: Any, zero_type: Any, particlesystem_type: Any, /
 ) -> None: ...
-def ZelSprite_from_surface(surface: pygame.Surface, name: Any = ..., /) -> ZelSprite:
+def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = ..., /) -> ZelSprite:
     """Create a new ZelSprite from a Pygame surface."""
 def draw_sprite_ext(
     sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,
@@ -22,13 +22,13 @@ def draw_sprite_ext(
     colour: a colour value (0xBBGGRR, its low 24 bits) or an (r, g, b) sequence, multiplying
     the frame's colours. alpha: an opacity 0.0 to 1.0, rounded to a byte.
     """
-def Room_Draw(room: Any, surface: pygame.Surface, /) -> None:
+def Room_Draw(room: Any, surface: pygame.surface.Surface, /) -> None:
     """Draw the current room."""
 def set_frame_stats(on: Any, /) -> None:
     """Record where the time of each frame of Room_Draw goes (on), or stop and forget it."""
 def frame_stats() -> dict[str, Any] | None:
     """The last frame's statistics while they are recorded, else None."""
-def Room_DrawBackgrounds(room: Any, surface: pygame.Surface, x: float, y: float, /) -> None:
+def Room_DrawBackgrounds(room: Any, surface: pygame.surface.Surface, x: float, y: float, /) -> None:
     """Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) at the view scale."""
 def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
     """Draw a rectangle.
@@ -121,7 +121,7 @@ class ZelSprite:
     bounding_box_type: int
     precise_collision_checking: int
     name: Any
-    subimages: list[pygame.Surface]
+    subimages: list[pygame.surface.Surface]
     scalecache: dict[Any, Any]
     __hash__: ClassVar[None]  # type: ignore[assignment]
     def __int__(self) -> int: ...
@@ -136,7 +136,7 @@ class ZelSprite:
 class BackgroundData:
     """Zel-compatible backgrounds."""
     name: Any
-    surf: pygame.Surface | None
+    surf: pygame.surface.Surface | None
     scaled_data_cache: dict[Any, Any]
     w: int
     h: int
@@ -180,7 +180,7 @@ class InstanceList(list[Any]):
         """Add an instance"""
     def remove(self, instance: Any, /) -> None:
         """Remove an instance."""
-    def insert(self, index: int, instance: Any, /) -> None:
+    def insert(self, index: SupportsIndex | float, instance: Any, /) -> None:
         """Insert an instance into the list."""
     def __reduce__(self) -> tuple[type[InstanceList], tuple[()], tuple[Any, ...]]: ...
     def __setstate__(self, state: Any, /) -> None: ...
@@ -318,7 +318,7 @@ class Beancounter:
     def __setstate__(self, state: Sequence[int], /) -> None: ...
 
 def fill_translucent(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int, color: int, alpha: int, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, color: int, alpha: int, /
 ) -> None:
     """Draw a rectangle, possibly with alpha blending.
 
@@ -326,14 +326,14 @@ def fill_translucent(
     (low byte only; 255 is opaque), not an opacity.
     """
 def fast_draw_gradient_v(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int, col_t: int, col_b: int, alpha: int, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t: int, col_b: int, alpha: int, /
 ) -> None:
     """Draw a vertical gradient, with alpha blending.
 
     col_t, col_b: colour values (0xBBGGRR). alpha: a byte alpha 0 to 255, not an opacity.
     """
 def fast_draw_gradients_vc(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float, /
 ) -> None:
     """Draw a vertical translucent gradient, then fill translucently.
@@ -342,7 +342,7 @@ def fast_draw_gradients_vc(
     alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
     """
 def fast_draw_gradients_vv(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_t2: int, col_b2: int, alpha2: float, /
 ) -> None:
     """Draw two vertical translucent gradients.
@@ -351,7 +351,7 @@ def fast_draw_gradients_vv(
     alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
     """
 def fast_draw_gradients_vcv(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
     col_t3: int, col_b3: int, alpha3: float, /
 ) -> None:
@@ -361,7 +361,7 @@ def fast_draw_gradients_vcv(
     `surface`. alpha1, alpha2, alpha3: opacities 0.0 to 1.0 (clamped), not byte alphas.
     """
 def fast_draw_gradients_vcvvc(
-    surface: pygame.Surface, x1: int, y1: int, x2: int, y2: int,
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
     col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
     col_t3: int, col_b3: int, alpha3: float, col_t4: int, col_b4: int, alpha4: float,
     col_5: int, alpha5: float, /
@@ -388,17 +388,17 @@ _testhooks_api: Any
 """Capsule of the table of quorvel's own code that the test hooks module built beside the
 package runs; nothing to use from Python."""
 
-def flip_v(surface: pygame.Surface, /) -> pygame.Surface: ...
-def flip_h(surface: pygame.Surface, /) -> pygame.Surface: ...
-def flip_vh(surface: pygame.Surface, /) -> pygame.Surface: ...
-def scale(surface: pygame.Surface, xscale: float, yscale: float, /) -> pygame.Surface: ...
+def flip_v(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
+def flip_h(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
+def flip_vh(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
+def scale(surface: pygame.surface.Surface, xscale: float, yscale: float, /) -> pygame.surface.Surface: ...
 def rotoscale(
-    surface: pygame.Surface, xscale: float, yscale: float, angle: float, /
-) -> pygame.Surface: ...
+    surface: pygame.surface.Surface, xscale: float, yscale: float, angle: float, /
+) -> pygame.surface.Surface: ...
 def sprite_scalecache_add(
     spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any,
     colori: int, alpha: int, flatten: int, /
-) -> pygame.Surface:
+) -> pygame.surface.Surface:
     """Build a transformed frame of a sprite into its scale cache.
 
     colori: a pixel value of the display multiplying the colours (COLOR_WHITE leaves them);
@@ -449,7 +449,7 @@ def part_type_color3(handle: _ParticleType | ZelVar, start: int, half: int, end:
     """
 def part_type_blend(handle: _ParticleType | ZelVar, mode: float, /) -> None:
     """Set particle blend mode flag."""
-def part_type_shape(handle: _ParticleType | ZelVar, surface: pygame.Surface, /) -> None:
+def part_type_shape(handle: _ParticleType | ZelVar, surface: pygame.surface.Surface, /) -> None:
     """Set the shape of a particle type."""
 def part_type_sprite(
     handle: _ParticleType | ZelVar, sprite: Any, animate: float, stretch: float, random: float, /

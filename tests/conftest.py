@@ -24,6 +24,10 @@ import pytest  # noqa: E402
 import zel6  # noqa: E402,F401  (host modules first: quorvel takes them at import)
 import zelapi  # noqa: E402
 
+# pygame's Surface type as its messages name it: pygame.Surface on pygame 2.1, pygame.surface.Surface
+# on pygame 2.6 and pygame-ce.
+SURFACE_NAME = f"{pygame.Surface.__module__}.{pygame.Surface.__name__}"
+
 pygame.display.init()
 SCREEN = pygame.display.set_mode((640, 480), 0, 32)
 

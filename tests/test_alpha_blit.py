@@ -7,7 +7,6 @@ import pygame
 import pytest
 
 import quorvel
-import quorvel_testhooks as hooks
 from pixelkit import sprite_of
 from roomkit import HOST_DRAW_SPRITE_EXT, game  # noqa: F401
 

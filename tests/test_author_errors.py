@@ -1,11 +1,9 @@
 """Errors an author meets first: each names the function or the field, says what was
 expected, and keeps the underlying message; and the import order of quorvel and the runtime."""
-import pygame
 import pytest
 
 import quorvel
 import zel6
-import zelapi
 from conftest import run_python
 from roomkit import game, make_room  # noqa: F401  (fixture)
 

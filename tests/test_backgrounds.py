@@ -83,7 +83,7 @@ def first_difference(expected, got, width):
 @pytest.mark.parametrize("seed", range(24))
 def test_random_rooms_match_the_host(game, screen, level, seed):
     rng = random.Random(seed)
-    room = random_room(rng, screen)
+    random_room(rng, screen)  # the room drawn, as zelapi.room
     if rng.random() < 0.5:
         target = screen
     else:  # a view's port, as Room_DrawView makes it

@@ -1,12 +1,14 @@
-"""The demo game: it plays the same game every run, at every SIMD level, through a save and
-reload, and writes its pictures."""
+"""The demo game: it plays the same game every run, draws the same frames at every SIMD level
+and through a save and reload, and writes its pictures. Its art and HUD text are rasterised by
+pygame, whose drawing differs between versions, so frames are compared between runs beside the
+same pygame; the stored reference holds the game's state alone."""
 import json
 import os
 
 import pygame
 import pytest
 
-from conftest import ROOT, run_python
+from conftest import AVAILABLE_SIMD_LEVELS, ROOT, run_python
 
 CHECKSUM = os.path.join(ROOT, "tests", "data", "demo_300_frames.json")
 
@@ -19,12 +21,27 @@ def run_demo(*args, **env):
     return result.stdout
 
 
-def test_first_300_frames_match_the_stored_game(tmp_path, level):
-    out = run_demo("--frames", "300", "--checksum", "--out", str(tmp_path / "demo.png"),
-                   QUORVEL_SIMD=level)
+@pytest.fixture(scope="module")
+def first_300_frames(tmp_path_factory):
+    """The state and last frame's checksum of 300 frames at each SIMD level this CPU has."""
+    out = tmp_path_factory.mktemp("demo") / "demo.png"
+    return {level: json.loads(run_demo("--frames", "300", "--checksum", "--out", str(out),
+                                       QUORVEL_SIMD=level).splitlines()[-1])
+            for level in AVAILABLE_SIMD_LEVELS}
+
+
+def test_first_300_frames_play_the_stored_game(first_300_frames):
     with open(CHECKSUM) as f:
-        expected = json.load(f)
-    assert json.loads(out.splitlines()[-1]) == expected
+        expected = json.load(f)["state"]
+    for level, game in first_300_frames.items():
+        assert game["state"] == expected, level
+
+
+def test_every_simd_level_draws_the_same_frame(first_300_frames):
+    if len(first_300_frames) < 2:
+        pytest.skip("this CPU has the scalar kernels only")
+    drawn = {level: game["pixels_crc32"] for level, game in first_300_frames.items()}
+    assert len(set(drawn.values())) == 1, drawn
 
 
 def test_a_reloaded_game_plays_on_identically(tmp_path):

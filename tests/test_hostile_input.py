@@ -8,7 +8,7 @@ import textwrap
 
 import pytest
 
-from conftest import run_python
+from conftest import run_python, SURFACE_NAME
 
 PRELUDE = """\
 import faulthandler, gc, sys
@@ -173,7 +173,7 @@ def fake_surfaces(call):
             try:
                 {call}
             except TypeError as e:
-                print("TypeError", "pygame.Surface" in str(e))
+                print("TypeError", "{SURFACE_NAME}" in str(e))
         print(quorvel._state()["screen"] is screen)
     """
 
@@ -444,6 +444,6 @@ def test_far_flagged_blits_draw_nothing():
             for x, y in [(x, 0) for x in far] + [(0, y) for y in far] + [(x, x) for x in far]:
                 hooks.flagged_blit(source, target, x, y, mode)
         print(pygame.image.tostring(parent, "RGB") == before)
-        print(hooks.flagged_blit(source, target, -4, 17, 0), target.get_at((0, 17)))
+        print(hooks.flagged_blit(source, target, -4, 17, 0), tuple(target.get_at((0, 17))))
     """)
     assert lines[-2:] == ["True", "(0, 17, 4, 3) (200, 100, 50, 255)"]

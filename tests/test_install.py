@@ -3,7 +3,6 @@ its pygame requirement, offline), imports from outside the source tree, and leav
 checkout as it was. Slow (a full build), so it runs in CI or on request."""
 import os
 import subprocess
-import sys
 
 import pytest
 
@@ -47,7 +46,7 @@ def test_pip_install_into_system_site_venv(tmp_path):
     where, files, meta = run.stdout.splitlines()
     assert where.startswith(str(venv))
     assert "__init__.pyi" in files and "py.typed" in files
-    assert meta == "MIT ['pygame>=2.1']"
+    assert meta == """MIT ['pygame>=2.1; extra == "pygame"', 'pygame-ce>=2.5; extra == "pygame-ce"']"""
     # The test and benchmark hooks are installed neither as a module nor inside quorvel.
     code = ("import importlib.util, quorvel; print(importlib.util.find_spec('quorvel_testhooks')); "
             f"print([n for n in {HOOKS!r} if hasattr(quorvel, n)])")

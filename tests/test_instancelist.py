@@ -3,7 +3,6 @@ remove by identity; the C-level item assignment; pickling and collection."""
 import ctypes
 import gc
 import inspect
-import math
 import pickle
 import sys
 import weakref
@@ -12,7 +11,7 @@ import pytest
 
 import quorvel
 import zelapi
-from conftest import SCREEN, run_python
+from conftest import run_python
 
 PROTOCOLS = range(pickle.HIGHEST_PROTOCOL + 1)
 InstanceList, ZelVar = quorvel.InstanceList, quorvel.ZelVar

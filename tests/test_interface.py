@@ -108,11 +108,11 @@ with open(STUB, encoding="utf-8") as _f:
 
 
 @pytest.mark.parametrize("old, new, reported", [
-    ("def flip_v(surface: pygame.Surface, /)", "def flip_v(image: pygame.Surface, /)", "flip_v"),
-    ("def flip_h(surface: pygame.Surface, /)", "def flip_h(surface: pygame.Surface)", "flip_h"),
+    ("def flip_v(surface: pygame.surface.Surface, /)", "def flip_v(image: pygame.surface.Surface, /)", "flip_v"),
+    ("def flip_h(surface: pygame.surface.Surface, /)", "def flip_h(surface: pygame.surface.Surface)", "flip_h"),
     ("name: Any = ..., /) -> ZelSprite", "name: Any, /) -> ZelSprite", "ZelSprite_from_surface"),
-    ("def scale(surface: pygame.Surface, xscale: float, yscale: float, /)",
-     "def scale(surface: pygame.Surface, xscale: float, /)", "scale"),
+    ("def scale(surface: pygame.surface.Surface, xscale: float, yscale: float, /)",
+     "def scale(surface: pygame.surface.Surface, xscale: float, /)", "scale"),
     ("def breakable(*args: Any) -> None: ...", "", "breakable"),
     ("def breakable(*args: Any) -> None: ...", "class breakable: ...", "breakable"),
     ("def _state() -> dict[str, Any]: ...", "def _state() -> dict[str, Any]: ...\ndef _gone() -> None: ...", "_gone"),

@@ -9,7 +9,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from conftest import run_python, SCREEN
+from conftest import run_python, SCREEN, SURFACE_NAME
 
 
 FRESH_IMPORT = textwrap.dedent("""
@@ -66,7 +66,7 @@ def test_color_white_of_another_layout(screen):
 
 @pytest.mark.parametrize("bad", [None, 3, "screen", object()])
 def test_set_sdl_screen_rejects_non_surfaces(screen, bad):
-    with pytest.raises(TypeError, match="must be pygame.Surface, not"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not"):
         quorvel.set_SDL_screen(bad)
     assert quorvel._state()["screen"] is SCREEN
 

@@ -8,7 +8,7 @@ import pytest
 
 import quorvel
 import quorvel_testhooks as testhooks
-from conftest import run_python
+from conftest import run_python, SURFACE_NAME
 
 F32 = np.float32
 
@@ -97,7 +97,7 @@ def test_setters_take_script_values():
 
 def test_shape_needs_a_surface(capsys):
     t = quorvel.part_type_create()
-    with pytest.raises(TypeError, match="pygame.Surface"):
+    with pytest.raises(TypeError, match=SURFACE_NAME):
         quorvel.part_type_shape(t, "not a surface")
     assert capsys.readouterr().err == "part_type_shape: A pygame Surface is required.\n"
     assert fields(t)["shape"] is None

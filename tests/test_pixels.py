@@ -10,7 +10,7 @@ import pytest
 
 import quorvel
 import quorvel_testhooks as hooks
-from conftest import AVAILABLE_SIMD_LEVELS, run_python
+from conftest import AVAILABLE_SIMD_LEVELS, SURFACE_NAME, run_python
 from pixelkit import put_words, random_surface, words
 
 F32 = np.float32
@@ -85,7 +85,7 @@ def test_fill_translucent_edge_values():
 
 
 def test_fill_translucent_rejects_bad_surfaces():
-    with pytest.raises(TypeError, match="must be pygame.Surface, not int"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not int"):
         quorvel.fill_translucent(3, 0, 0, 1, 1, 0, 0)
     with pytest.raises(ValueError, match="4-byte pixels"):
         quorvel.fill_translucent(pygame.Surface((4, 4), 0, 16), 0, 0, 1, 1, 0, 0)
@@ -239,7 +239,7 @@ def test_gradients_empty_rectangles_draw_nothing(rect):
 
 
 def test_gradients_reject_bad_surfaces():
-    with pytest.raises(TypeError, match="fast_draw_gradients_vcv.*must be pygame.Surface, not str"):
+    with pytest.raises(TypeError, match=f"fast_draw_gradients_vcv.*must be {SURFACE_NAME}, not str"):
         quorvel.fast_draw_gradients_vcv("s", 0, 0, 1, 1, 0, 0, 0.0, 0, 0.0, 0, 0, 0.0)
     with pytest.raises(ValueError):
         quorvel.fast_draw_gradient_v(pygame.Surface((2, 2), 0, 8), 0, 0, 1, 1, 0, 0, 0)
@@ -532,7 +532,7 @@ def test_simd_environment_only_lowers_the_level():
             "try:\n    quorvel_testhooks.set_simd_level('sse2')\nexcept ValueError as e:\n    print(e)\n")
     result = run_python(code, QUORVEL_SIMD="scalar")
     assert result.stdout.splitlines() == [
-        "scalar", f"SIMD level 'sse2' is not available here (highest: 'scalar')"], result.stderr
+        "scalar", "SIMD level 'sse2' is not available here (highest: 'scalar')"], result.stderr
     result = run_python("import zel6, zelapi, quorvel\nprint(quorvel._simd_level())\n",
                         QUORVEL_SIMD="avx512")
     assert result.stdout.strip() == AVAILABLE_SIMD_LEVELS[-1]

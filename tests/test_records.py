@@ -11,7 +11,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from conftest import SCREEN, run_python
+from conftest import SCREEN, run_python, SURFACE_NAME
 
 PROTOCOLS = [2, pickle.HIGHEST_PROTOCOL]
 INT_FIELDS = ["w", "h", "leftbound", "rightbound", "topbound", "bottombound", "xorigin", "yorigin",
@@ -242,7 +242,7 @@ def test_sprite_from_surface(flags, depth):
 def test_sprite_from_surface_with_a_name_and_bad_arguments():
     name = ("any", "object")
     assert quorvel.ZelSprite_from_surface(pygame.Surface((2, 3)), name).name is name
-    with pytest.raises(TypeError, match="must be pygame.Surface, not int"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not int"):
         quorvel.ZelSprite_from_surface(3)
     with pytest.raises(TypeError):
         quorvel.ZelSprite_from_surface()

@@ -1,7 +1,6 @@
 """Room_Draw: the frame counter, rooms with and without views, following, the view scale
 and port, particle systems, draw handler resolution, errors held through a frame, and whole
 frames compared with the runtime's pure-Python frame."""
-import math
 
 import pygame
 import pytest
@@ -10,7 +9,7 @@ import quorvel
 import quorvel_testhooks as testhooks
 import zel6
 import zelapi
-from conftest import run_python
+from conftest import run_python, SURFACE_NAME
 from roomkit import bind, game, instance, make_room, pixels, sprite  # noqa: F401
 
 import pyframe
@@ -112,7 +111,7 @@ def test_without_views_backgrounds_then_tiles_then_objects(game, screen, log, ki
 
 def test_tiles_are_cut_from_their_background_in_list_order(game, screen):
     room = make_room()
-    red, blue = background((255, 0, 0)), background((0, 0, 255), size=(40, 40))
+    _red, blue = background((255, 0, 0)), background((0, 0, 255), size=(40, 40))
     blue.surf.fill((0, 255, 255), (20, 20, 20, 20))
     room.tiles.append(tile(0, 0, w=30, h=30, background_idx=1))  # the corner of blue
     room.tiles.append(tile(10, 10, tilex=20, tiley=20, w=8, h=8, background_idx=1))
@@ -632,7 +631,7 @@ def test_a_port_that_cannot_be_made_fails_the_frame(game, screen, log):
 def test_arguments(game, screen):
     with pytest.raises(TypeError, match="exactly 2"):
         quorvel.Room_Draw(make_room())
-    with pytest.raises(TypeError, match="pygame.Surface"):
+    with pytest.raises(TypeError, match=SURFACE_NAME):
         quorvel.Room_Draw(make_room(), "screen")
 
 

@@ -9,6 +9,7 @@ import pytest
 
 import quorvel
 import zelapi
+from conftest import SURFACE_NAME
 from pixelkit import argb, sprite_of
 from pixelkit import random_rgba_surface as random_surface
 
@@ -200,7 +201,7 @@ def test_mirroring_needs_four_byte_pixels(capsys):
 
 @pytest.mark.parametrize("bad_sprite, error", [
     (None, "must be quorvel.ZelSprite, not NoneType"),
-    (pygame.Surface((2, 2)), "must be quorvel.ZelSprite, not pygame.Surface"),
+    (pygame.Surface((2, 2)), f"must be quorvel.ZelSprite, not {SURFACE_NAME}"),
 ])
 def test_non_sprites_are_refused(bad_sprite, error):
     with pytest.raises(TypeError, match=error):
@@ -210,7 +211,7 @@ def test_non_sprites_are_refused(bad_sprite, error):
 def test_non_surface_subimage_is_refused():
     sprite = quorvel.ZelSprite()
     sprite.subimages = ["not a surface"]
-    with pytest.raises(TypeError, match="must be pygame.Surface, not str"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not str"):
         quorvel.sprite_scalecache_add(sprite, "k", 0, 1, 1, 0, None, WHITE, 255, 0)
 
 

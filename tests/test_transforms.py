@@ -11,7 +11,7 @@ from gfx_reference import rotozoom
 import quorvel
 from pixelkit import argb
 from pixelkit import random_rgba_surface as random_surface
-from conftest import SANITIZED
+from conftest import SANITIZED, SURFACE_NAME
 
 FLIPS = {"flip_v": (False, True), "flip_h": (True, False), "flip_vh": (True, True)}
 
@@ -146,7 +146,7 @@ def test_flips_set_no_colour_key(name):
 ])
 @pytest.mark.parametrize("bad", [None, 3, pygame.Rect(0, 0, 2, 2)])
 def test_non_surfaces_are_refused(call, bad):
-    with pytest.raises(TypeError, match="must be pygame.Surface, not"):
+    with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not"):
         call(bad)
 
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs `make test` on Debian RELEASE (12 or 13) with that release's own packages: on this
+# machine when it runs that release, otherwise in a chroot made with debootstrap from the
+# Debian mirror this machine's apt already uses. The chroot gets a copy of the checkout, sets
+# itself up with tools/install-deps.sh as a fresh machine would, and is unmounted and removed
+# afterwards, also when a step fails. The demo's late frame comes back as out/demo-debianN.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${1:?usage: tools/debian-row.sh 12|13}"
+case "$release" in
+    12) codename=bookworm ;;
+    13) codename=trixie ;;
+    *) echo "debian-row: release 12 or 13 expected, not '$release'" >&2; exit 2 ;;
+esac
+
+. /etc/os-release
+if [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = "$release" ]; then
+    exec make test
+fi
+
+mirror="$(tools/apt-mirror.sh "$VERSION_CODENAME")" || {
+    echo "debian-row: no Debian source for $VERSION_CODENAME in this machine's apt sources" >&2
+    exit 1
+}
+command -v debootstrap >/dev/null || {
+    echo "installing: debootstrap"
+    apt-get -o DPkg::Lock::Timeout=300 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+        --no-install-recommends debootstrap >/dev/null
+}
+
+root="$(mktemp -d "${TMPDIR:-/var/tmp}/quorvel-debian$release.XXXXXX")"
+chmod 755 "$root"  # apt's download user must reach it
+mounts_below() {  # every mount point under the chroot, deepest first
+    awk -v prefix="$root/" 'index($2, prefix) == 1 { print $2 }' /proc/mounts | sort -r
+}
+processes_inside() {  # the ids of the processes whose root is the chroot
+    local p
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
+cleanup() {
+    local m i
+    # A run stopped half-way leaves its commands running inside: they are ended first, so
+    # that nothing writes into the tree while it is unmounted and removed.
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        [ -n "$(processes_inside)" ] || break
+        kill -KILL $(processes_inside) 2>/dev/null || true
+        sleep 0.5
+    done
+    # Also what debootstrap itself mounted, should it have been stopped half-way.
+    for m in $(mounts_below); do
+        umount "$m" 2>/dev/null || umount -l "$m"
+    done
+    # Removed only when nothing is mounted below it any more: a live bind of /dev must never
+    # be deleted through.
+    if [ -n "$(mounts_below)" ]; then
+        echo "debian-row: $root still has mounts; left in place" >&2
+    else
+        rm -rf "$root" "$root.debootstrap.log"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mount_into() {  # mount_into TARGET MOUNT-ARGS...
+    mkdir -p "$root$1"
+    mount "${@:2}" "$root$1"
+}
+
+echo "debian-row: Debian $release ($codename) from $mirror into $root"
+debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" \
+    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine adds to Debian's, so that pip inside reaches PyPI
+# as it does here.
+if [ -d /usr/local/share/ca-certificates ]; then
+    cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+
+mount_into /proc -t proc proc
+mount_into /sys -t sysfs sysfs
+mount_into /dev --bind /dev
+mount_into /dev/pts --bind /dev/pts
+mount_into /dev/shm -t tmpfs tmpfs
+
+# The checkout as git sees it (tracked and new files, nothing ignored), indexed again inside
+# so that the format check's `git ls-files` finds the same files.
+mkdir -p "$root/src/quorvel"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$root/src/quorvel"
+
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
+    chroot "$root" /bin/bash -c '
+        set -euo pipefail
+        cd /src/quorvel
+        update-ca-certificates >/dev/null
+        git init -q && git add -A
+        tools/install-deps.sh
+        make test
+        make demo
+    '
+mkdir -p out
+cp "$root/src/quorvel/out/demo.png" "out/demo-debian$release.png"
