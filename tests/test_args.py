@@ -15,6 +15,7 @@ import inspect
 import math
 import functools
 import random
+import re
 from dataclasses import dataclass, field
 from typing import Any, Callable
 
@@ -24,7 +25,7 @@ import pytest
 import quorvel
 import quorvel_testhooks as testhooks
 import zelapi
-from conftest import SCREEN
+from conftest import SCREEN, SURFACE_NAME
 
 WHITE = quorvel._state()["COLOR_WHITE"]
 
@@ -396,20 +397,20 @@ def test_a_wrong_argument_count_names_the_function(fn, args, message):
 
 
 @pytest.mark.parametrize("fn, args, name, expected", [
-    (quorvel.fill_translucent, (1, 0, 0, 1, 1, 0, 9), "surface", "pygame.Surface"),
-    (quorvel.fast_draw_gradient_v, (1, 0, 0, 1, 1, 0, 0, 9), "surface", "pygame.Surface"),
-    (quorvel.fast_draw_gradients_vv, (1, 0, 0, 1, 1, 0, 0, 9, 0, 0, 9), "surface", "pygame.Surface"),
-    (quorvel.flip_h, (1,), "surface", "pygame.Surface"),
-    (quorvel.scale, (1, 1.0, 1.0), "surface", "pygame.Surface"),
-    (quorvel.rotoscale, (1, 1.0, 1.0, 0.0), "surface", "pygame.Surface"),
-    (quorvel.ZelSprite_from_surface, (1,), "surface", "pygame.Surface"),
-    (quorvel.set_SDL_screen, (1,), "screen", "pygame.Surface"),
+    (quorvel.fill_translucent, (1, 0, 0, 1, 1, 0, 9), "surface", SURFACE_NAME),
+    (quorvel.fast_draw_gradient_v, (1, 0, 0, 1, 1, 0, 0, 9), "surface", SURFACE_NAME),
+    (quorvel.fast_draw_gradients_vv, (1, 0, 0, 1, 1, 0, 0, 9, 0, 0, 9), "surface", SURFACE_NAME),
+    (quorvel.flip_h, (1,), "surface", SURFACE_NAME),
+    (quorvel.scale, (1, 1.0, 1.0), "surface", SURFACE_NAME),
+    (quorvel.rotoscale, (1, 1.0, 1.0, 0.0), "surface", SURFACE_NAME),
+    (quorvel.ZelSprite_from_surface, (1,), "surface", SURFACE_NAME),
+    (quorvel.set_SDL_screen, (1,), "screen", SURFACE_NAME),
     (quorvel.sprite_scalecache_add, (1, "k", 0, 1, 1, 0, None, 0, 255, 0), "spr", "quorvel.ZelSprite"),
-    (testhooks.tint_surface, (1, 0), "surface", "pygame.Surface"),
-    (testhooks.flagged_blit, (pattern(), 1, 0, 0, 0), "target", "pygame.Surface"),
+    (testhooks.tint_surface, (1, 0), "surface", SURFACE_NAME),
+    (testhooks.flagged_blit, (pattern(), 1, 0, 0, 0), "target", SURFACE_NAME),
 ])
 def test_a_refused_object_names_the_function_and_the_argument(fn, args, name, expected):
-    message = rf"^{fn.__name__}\(\) argument '{name}' must be {expected}, not int$"
+    message = rf"^{fn.__name__}\(\) argument '{name}' must be {re.escape(expected)}, not int$"
     with pytest.raises(TypeError, match=message):
         fn(*args)
 

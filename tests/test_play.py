@@ -81,6 +81,8 @@ def test_a_window_opens_the_arrows_fly_the_ship_and_escape_quits(x_display):
 def test_without_a_display_one_line_says_what_to_do():
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     out, err = make_play(env).communicate(timeout=120)
-    message = [line for line in err.splitlines() if not line.startswith(("make:", "make["))]
+    # pygame may warn on stderr before (pygame 2.6 on a CPU it was built without AVX2 for)
+    message = [line for line in err.splitlines() if not line.startswith(("make:", "make["))
+               and "Warning: " not in line]
     assert message == ["make play needs a display: run it from a desktop session (or with DISPLAY set, "
                        "e.g. under xvfb-run); `make demo` plays the recorded game without one"]
