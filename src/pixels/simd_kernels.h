@@ -183,24 +183,10 @@ struct SimdKernels {
             [&](size_t i) { V::store(buf + i, V::subs_u8(V::load(buf + i), v)); });
     }
 
-    // Four vectors a step: all loads before the stores, so a step's loads are not held
-    // behind a store that might alias them.
     static void add_sat(uint8_t *dst, const uint8_t *src, size_t len) {
-        for_row<1, 4 * V::kBytes>(
+        for_row<1, V::kBytes>(
             dst, len, [&](size_t i) { dst[i] = qv::px::add_sat(dst[i], src[i]); },
-            [&](size_t i) {
-                uint8_t *d = dst + i;
-                const uint8_t *s = src + i;
-                constexpr size_t k = V::kBytes;
-                const vec a0 = V::adds_u8(V::load(d), V::load(s));
-                const vec a1 = V::adds_u8(V::load(d + k), V::load(s + k));
-                const vec a2 = V::adds_u8(V::load(d + 2 * k), V::load(s + 2 * k));
-                const vec a3 = V::adds_u8(V::load(d + 3 * k), V::load(s + 3 * k));
-                V::store(d, a0);
-                V::store(d + k, a1);
-                V::store(d + 2 * k, a2);
-                V::store(d + 3 * k, a3);
-            });
+            [&](size_t i) { V::store(dst + i, V::adds_u8(V::load(dst + i), V::load(src + i))); });
     }
 
     // Rows of more than kLongRow bytes go row by row, and rows that follow one another
