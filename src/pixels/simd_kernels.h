@@ -124,22 +124,18 @@ struct SimdKernels {
         auto lanes = [](vec s16, vec d16, vec d256, vec a16) {
             return V::add16(V::add16(V::mullo16(V::sub16(s16, d16), a16), s16), d256);
         };
-        auto group = [&](size_t i) {
-            const vec s = V::load(src + i), d = V::load(dst + i);
-            if (!V::mixed_under(s, alpha)) {
-                V::store(dst + i, V::and_(V::none_under(s, alpha) ? d : s, colour));
-                return;
-            }
-            const vec a = V::alpha_words(s);
-            const vec lo = lanes(V::and_(s, even), V::and_(d, even), V::slli16_8(d), a);
-            const vec hi = lanes(V::srli16_8(s), V::srli16_8(d), V::and_(d, odd), a);
-            V::store(dst + i, V::or_(V::srli16_8(lo), V::and_(hi, green)));
-        };
-        for_row<V::kBytes, 2 * kPixels>(
+        for_row<V::kBytes, kPixels>(
             dst, n, [&](size_t i) { dst[i] = alpha_over(dst[i], src[i]); },
             [&](size_t i) {
-                group(i);
-                group(i + kPixels);
+                const vec s = V::load(src + i), d = V::load(dst + i);
+                if (!V::mixed_under(s, alpha)) {
+                    V::store(dst + i, V::and_(V::none_under(s, alpha) ? d : s, colour));
+                    return;
+                }
+                const vec a = V::alpha_words(s);
+                const vec lo = lanes(V::and_(s, even), V::and_(d, even), V::slli16_8(d), a);
+                const vec hi = lanes(V::srli16_8(s), V::srli16_8(d), V::and_(d, odd), a);
+                V::store(dst + i, V::or_(V::srli16_8(lo), V::and_(hi, green)));
             });
     }
 
