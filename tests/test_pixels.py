@@ -473,6 +473,19 @@ def test_additive_blit_matches_pygame_blend_add(screen, level, pos):
     assert np.array_equal(display_words(), words(oracle))
 
 
+@pytest.mark.parametrize("pos", [(0, 0), (0, 9), (-1, 0), (0, -479)])
+def test_display_sized_additive_blit_matches_pygame(screen, level, pos):
+    """Rows as wide as the display: at x = 0 they follow one another in both buffers and are
+    added as one long run of bytes."""
+    put_words(screen, np.random.default_rng(5).integers(0, 2**24, (480, 640), dtype=np.uint32))
+    source = random_surface(640, 480, seed=6).convert()
+    put_words(source, words(source) & 0xFFFFFF)
+    oracle = screen.copy()
+    oracle.blit(source, pos, special_flags=pygame.BLEND_ADD)
+    hooks.flagged_blit(source, screen, *pos, 1)
+    assert np.array_equal(display_words(), words(oracle))
+
+
 def test_flagged_blit_ordinary_modes(screen, capsys):
     source = random_surface(20, 10, seed=8)
     oracle = screen.copy()

@@ -31,9 +31,16 @@ struct Avx2 {
     static vec mulhi16s(vec a, vec b) { return _mm256_mulhi_epi16(a, b); }
     static vec mulhi16u(vec a, vec b) { return _mm256_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm256_srli_epi32(a, 8); }
-    static vec srli32_24(vec a) { return _mm256_srli_epi32(a, 24); }
-    static bool all_equal32(vec a, vec b) {
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+    // Whether the bits of `a` under `mask` are neither all clear nor all set; whether all are
+    // clear.
+    static bool mixed_under(vec a, vec mask) { return _mm256_testnzc_si256(a, mask) != 0; }
+    static bool none_under(vec a, vec mask) { return _mm256_testz_si256(a, mask) != 0; }
+    // Each pixel's top byte a as the two 16-bit words a, a.
+    static vec alpha_words(vec a) {
+        const vec top =
+            _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                             -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(a, top);
     }
     static vec slli32_16(vec a) { return _mm256_slli_epi32(a, 16); }
     static vec add32(vec a, vec b) { return _mm256_add_epi32(a, b); }

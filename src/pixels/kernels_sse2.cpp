@@ -30,9 +30,20 @@ struct Sse2 {
     static vec mulhi16s(vec a, vec b) { return _mm_mulhi_epi16(a, b); }
     static vec mulhi16u(vec a, vec b) { return _mm_mulhi_epu16(a, b); }
     static vec srli32_8(vec a) { return _mm_srli_epi32(a, 8); }
-    static vec srli32_24(vec a) { return _mm_srli_epi32(a, 24); }
-    static bool all_equal32(vec a, vec b) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
+    // Whether the bits of `a` under `mask` are neither all clear nor all set; whether all are
+    // clear.
+    static bool none_under(vec a, vec mask) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, mask), zero())) == 0xFFFF;
+    }
+    static bool mixed_under(vec a, vec mask) {
+        const vec under = _mm_and_si128(a, mask);
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(under, zero())) != 0xFFFF &&
+               _mm_movemask_epi8(_mm_cmpeq_epi32(under, mask)) != 0xFFFF;
+    }
+    // Each pixel's top byte a as the two 16-bit words a, a.
+    static vec alpha_words(vec a) {
+        const vec top = _mm_srli_epi32(a, 24);
+        return _mm_or_si128(top, _mm_slli_epi32(top, 16));
     }
     static vec slli32_16(vec a) { return _mm_slli_epi32(a, 16); }
     static vec add32(vec a, vec b) { return _mm_add_epi32(a, b); }

@@ -109,37 +109,33 @@ struct SimdKernels {
             });
     }
 
-    // alpha_over per pixel: the two weights a + 1 and 256 - a of each pixel (a its top byte)
-    // doubled into both halves of its word and unpacked by 32 bits, beside its channels
-    // unpacked by 8 bits, as lerp_row pairs them. The sums fit 16-bit lanes except that of
-    // the alpha byte, which wraps and is masked off. Sprites are mostly clear or opaque, and
-    // there the formula gives d (a = 0) or s (a = 255) itself: such groups are copied.
+    // alpha_over per pixel, in 16-bit lanes without unpacking: the even bytes of each pixel
+    // (blue and red, or the colours in their places) masked in place, the odd ones (green and
+    // alpha) shifted down, each lane beside its pixel's alpha a. Per lane, s * (a + 1) +
+    // d * (256 - a) = (s - d) * a + s + 256 * d: taken modulo 2^16, as the lanes wrap, it is
+    // still exact, for the true value lies within 0 to 65535; its top byte is the channel, and
+    // 256 * d comes from d by one shift (even) or mask (odd). The alpha lane's sum is dropped.
+    // Sprites are mostly clear or opaque, and there the formula gives d (a = 0) or s (a = 255)
+    // itself: such groups are copied.
     static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
-        const vec zero = V::zero(), colour = V::set1_32(0x00FFFFFFu);
-        const vec opaque = V::set1_32(0xFFu);
-        // s * (a + 1) + d * (256 - a) = (s - d) * a + s + 256 * d: taken modulo 2^16, as the
-        // lanes wrap, it is still exact, for the true value lies within 0 to 65535.
-        auto half = [&](vec s16, vec d16, vec a16) {
-            vec sum = V::add16(V::mullo16(V::sub16(s16, d16), a16), s16);
-            return V::srli16_8(V::add16(sum, V::slli16_8(d16)));
+        const vec even = V::set1_32(0x00FF00FFu), odd = V::set1_32(0xFF00FF00u);
+        const vec alpha = V::set1_32(0xFF000000u), green = V::set1_32(0x0000FF00u);
+        const vec colour = V::set1_32(0x00FFFFFFu);
+        auto lanes = [](vec s16, vec d16, vec d256, vec a16) {
+            return V::add16(V::add16(V::mullo16(V::sub16(s16, d16), a16), s16), d256);
         };
         for_row<V::kBytes, kPixels>(
             dst, n, [&](size_t i) { dst[i] = alpha_over(dst[i], src[i]); },
             [&](size_t i) {
-                vec s = V::load(src + i), d = V::load(dst + i);
-                vec a = V::srli32_24(s);
-                if (V::all_equal32(a, zero)) {
-                    V::store(dst + i, V::and_(d, colour));
+                const vec s = V::load(src + i), d = V::load(dst + i);
+                if (!V::mixed_under(s, alpha)) {
+                    V::store(dst + i, V::and_(V::none_under(s, alpha) ? d : s, colour));
                     return;
                 }
-                if (V::all_equal32(a, opaque)) {
-                    V::store(dst + i, V::and_(s, colour));
-                    return;
-                }
-                a = V::or_(a, V::slli32_16(a));
-                vec lo = half(V::unpacklo8(s, zero), V::unpacklo8(d, zero), V::unpacklo32(a, a));
-                vec hi = half(V::unpackhi8(s, zero), V::unpackhi8(d, zero), V::unpackhi32(a, a));
-                V::store(dst + i, V::and_(V::packus16(lo, hi), colour));
+                const vec a = V::alpha_words(s);
+                const vec lo = lanes(V::and_(s, even), V::and_(d, even), V::slli16_8(d), a);
+                const vec hi = lanes(V::srli16_8(s), V::srli16_8(d), V::and_(d, odd), a);
+                V::store(dst + i, V::or_(V::srli16_8(lo), V::and_(hi, green)));
             });
     }
 
@@ -189,12 +185,26 @@ struct SimdKernels {
             [&](size_t i) { V::store(dst + i, V::adds_u8(V::load(dst + i), V::load(src + i))); });
     }
 
-    // Column by column down all the rows: whole vectors from the start of each row, then 16,
-    // 8 and 4 bytes (the rows of 4-byte pixels end there), the rest a byte at a time. Each
-    // column is then a tight loop over the rows, and a small image such as a particle's (a
-    // few rows of 32 or 40 bytes) costs one call and a handful of instructions per row.
+    // Rows of more than kLongRow bytes go row by row, and rows that follow one another
+    // without padding on both sides as one long row: each byte is then read and written in
+    // address order. Shorter rows go column by column down all the rows: whole vectors from
+    // the start of each row, then 16, 8 and 4 bytes (the rows of 4-byte pixels end there),
+    // the rest a byte at a time. Each column is then a tight loop over the rows, and a small
+    // image such as a particle's (a few rows of 32 or 40 bytes) costs one call and a handful
+    // of instructions per row.
+    static constexpr size_t kLongRow = 4 * V::kBytes;
+
     static void add_sat_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch,
                              size_t rows, size_t len) {
+        if (len > kLongRow) {
+            if (dst_pitch == len && src_pitch == len) {
+                add_sat(dst, src, rows * len);
+                return;
+            }
+            for (size_t r = 0; r < rows; ++r, dst += dst_pitch, src += src_pitch)
+                add_sat(dst, src, len);
+            return;
+        }
         auto column = [&](size_t i, auto add) {
             uint8_t *d = dst + i;
             const uint8_t *s = src + i;

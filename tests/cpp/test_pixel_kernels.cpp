@@ -248,26 +248,39 @@ TEST_P(KernelTest, AddSat) {
         [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *src) { k.add_sat(b, src, n); });
 }
 
+// `rows` rows of `len` bytes added into a wider buffer at an unaligned start, `src_pad` and
+// `dst_pad` bytes between rows; rows and pitch padding compared whole, so a byte written past a
+// row or a row skipped shows.
+void expect_add_sat_rows(KernelTest &t, size_t rows, size_t len, size_t src_pad, size_t dst_pad) {
+    const size_t src_pitch = len + src_pad, dst_pitch = len + dst_pad;
+    const std::vector<uint8_t> src = t.bytes(src_pitch * rows + 1);
+    const std::vector<uint8_t> base = t.bytes(dst_pitch * (rows + 2) + 3);
+    std::vector<uint8_t> want = base, got = base;
+    kernels_scalar.add_sat_rows(want.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch,
+                                rows, len);
+    t.GetParam().k->add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch,
+                                 rows, len);
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i])
+            << rows << " rows of " << len << " bytes, pads " << src_pad << " and " << dst_pad
+            << ": first mismatch at row " << i / dst_pitch << ", byte " << i % dst_pitch;
+}
+
 // Images of every width from 0 to 67 bytes (particles' rows of 32 and 40 among them) and a
-// few heights, added into a wider buffer at an unaligned start; rows and pitch padding
-// compared whole, so a byte written past a row or a row skipped shows.
+// few heights.
 TEST_P(KernelTest, AddSatRows) {
-    for (size_t rows : {0u, 1u, 3u, 10u}) {
-        for (size_t len = 0; len <= kMaxLen; ++len) {
-            const size_t src_pitch = len + 5, dst_pitch = len + 37;
-            const std::vector<uint8_t> src = bytes(src_pitch * rows + 1);
-            const std::vector<uint8_t> base = bytes(dst_pitch * (rows + 2));
-            std::vector<uint8_t> want = base, got = base;
-            kernels_scalar.add_sat_rows(want.data() + dst_pitch + 3, dst_pitch, src.data() + 1,
-                                        src_pitch, rows, len);
-            GetParam().k->add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1,
-                                       src_pitch, rows, len);
-            for (size_t i = 0; i < want.size(); ++i)
-                ASSERT_EQ(want[i], got[i])
-                    << rows << " rows of " << len << " bytes: first mismatch "
-                    << "at row " << i / dst_pitch << ", byte " << i % dst_pitch;
-        }
-    }
+    for (size_t rows : {0u, 1u, 3u, 10u})
+        for (size_t len = 0; len <= kMaxLen; ++len)
+            expect_add_sat_rows(*this, rows, len, 5, 37);
+}
+
+// Long rows, which go row by row, and rows without padding, which go as one long row when
+// both sides have none.
+TEST_P(KernelTest, AddSatLongRows) {
+    for (size_t rows : {1u, 3u, 10u})
+        for (size_t len : {127u, 128u, 129u, 130u, 256u, 301u})
+            for (auto [src_pad, dst_pad] : {std::pair{0u, 0u}, {0u, 4u}, {4u, 0u}, {5u, 37u}})
+                expect_add_sat_rows(*this, rows, len, src_pad, dst_pad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_variants()),
