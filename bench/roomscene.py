@@ -20,9 +20,11 @@ py_draw_props.alpha = 1.0
 
 
 def reset_game():
-    """Empties the game's lists and the host's drawing state."""
+    """Empties the game's lists and the host's drawing state; images are generated again
+    (a game folder set by an earlier scene is dropped)."""
     for name in ("sprites", "backgrounds", "rooms", "objects"):
         getattr(zel6.game, name).clear()
+    zel6.game.folder = None
     zel6.view_xscale = zel6.view_yscale = 1.0
     zelapi.py_self_stack.clear()
     zelapi.self = None

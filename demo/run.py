@@ -60,6 +60,8 @@ def parse_args(argv):
     parser.add_argument("--play", action="store_true",
                         help="open a window and play with the keyboard (arrows, space to fire, "
                              "Escape to quit)")
+    parser.add_argument("--no-stats", dest="stats", action="store_false",
+                        help="leave quorvel's frame statistics off (no split by view, no overlay)")
     parser.add_argument("--checksum", action="store_true",
                         help="print the game's state and a checksum of the last frame as JSON")
     args = parser.parse_args(argv)
@@ -83,10 +85,96 @@ def keyboard_keys():
     return keys
 
 
-def quit_requested():
-    """Whether the window was closed or Escape pressed since the last frame."""
-    return any(e.type == pygame.QUIT or e.type == pygame.KEYDOWN and e.key == pygame.K_ESCAPE
-               for e in pygame.event.get())
+OVERLAY_KEY = pygame.K_F3
+
+
+def read_events(overlay):
+    """Whether the window was closed or Escape pressed since the last frame; F3 turns the
+    frame statistics overlay on and off."""
+    quit = False
+    for e in pygame.event.get():
+        if e.type == pygame.QUIT or e.type == pygame.KEYDOWN and e.key == pygame.K_ESCAPE:
+            quit = True
+        elif e.type == pygame.KEYDOWN and e.key == OVERLAY_KEY and overlay is not None:
+            overlay.shown = not overlay.shown
+    return quit
+
+
+class FrameStats:
+    """Room_Draw's time by view and phase, by sprite and by draw code, summed over the frames
+    from quorvel.frame_stats() (recording switched on here)."""
+
+    PHASES = ("backgrounds", "instances", "particles")
+
+    def __init__(self, quorvel):
+        self.quorvel = quorvel
+        quorvel.set_frame_stats(True)
+        self.frames = 0
+        self.room_draw = 0.0
+        self.by_phase = {}  # (view, phase) -> seconds
+        self.by_sprite = {}  # sprite name -> seconds
+        self.by_code = {}  # draw code's file name -> seconds
+        self.last = None
+
+    def add(self):
+        self.last = stats = self.quorvel.frame_stats()
+        if stats is None:
+            return
+        self.frames += 1
+        self.room_draw += stats["frame"]
+        for view in stats["views"]:
+            for phase in self.PHASES:
+                key = (view["view"], phase)
+                self.by_phase[key] = self.by_phase.get(key, 0.0) + view[phase]
+        for sprite, _, spent in stats["sprites"]:
+            self.by_sprite[sprite.name] = self.by_sprite.get(sprite.name, 0.0) + spent
+        for code, _, spent in stats["draw_code"]:
+            self.by_code[code.co_filename] = self.by_code.get(code.co_filename, 0.0) + spent
+
+    def report(self):
+        per = 1000 / max(self.frames, 1)
+        print("Room_Draw by view and phase (quorvel.frame_stats(), ms per frame):")
+        for (view, phase), spent in sorted(self.by_phase.items()):
+            print(f"  view {view} {phase:<12} {per * spent:7.3f}")
+        print(f"  {'Room_Draw':<19} {per * self.room_draw:7.3f}")
+        for title, table in (("sprites", self.by_sprite), ("draw code", self.by_code)):
+            costliest = sorted(table.items(), key=lambda item: -item[1])[:3]
+            print(f"  costliest {title}: " + ", ".join(f"{name} {per * spent:.3f}" for name, spent in costliest))
+
+
+class Overlay:
+    """The last frame's statistics over the top left of the display, while shown."""
+
+    def __init__(self, stats):
+        self.stats = stats
+        self.shown = False
+        self.font = pygame.font.Font(None, 18)
+
+    def lines(self):
+        last = self.stats.last
+        if last is None:
+            return ["frame statistics: none yet"]
+        lines = [f"Room_Draw {1000 * last['frame']:.2f} ms (F3 hides)"]
+        for view in last["views"]:
+            lines.append(f"view {view['view']}: " + "  ".join(
+                f"{phase} {1000 * view[phase]:.2f}" for phase in FrameStats.PHASES))
+        if last["sprites"]:
+            sprite, drawn, spent = last["sprites"][0]
+            lines.append(f"costliest sprite {sprite.name}: {drawn} drawn, {1000 * spent:.2f} ms")
+        if last["slowest"] is not None:
+            inst, spent = last["slowest"]
+            lines.append(f"slowest draw code: instance {inst.id}, {1000 * spent:.2f} ms")
+        return lines
+
+    def draw(self, screen):
+        if not self.shown:
+            return
+        texts = [self.font.render(line, True, (255, 255, 255)) for line in self.lines()]
+        panel = pygame.Surface((max(t.get_width() for t in texts) + 8, 16 * len(texts) + 6))
+        panel.set_alpha(170)
+        screen.blit(panel, (4, 4))
+        for n, text in enumerate(texts):
+            screen.blit(text, (8, 7 + 16 * n))
 
 
 def open_display(args):
@@ -118,6 +206,8 @@ def play(args, folder):
     screen = open_display(args)
     pygame.font.init()
     world = level.World(screen, folder)
+    world.stats = FrameStats(world.quorvel) if args.stats else None
+    overlay = Overlay(world.stats) if args.play and world.stats else None
     sheet = ContactSheet(columns=4, thumb=(320, 240)) if args.out else None
     sheet_every = max(1, args.frames // 12)
     late_frame = None
@@ -127,7 +217,7 @@ def play(args, folder):
     while args.frames <= 0 or frames < args.frames:
         n = frames
         if args.play:
-            if quit_requested():
+            if read_events(overlay):
                 break
             keys = keyboard_keys()
         else:
@@ -135,11 +225,15 @@ def play(args, folder):
         if n == args.save_at:
             world = world.save_and_reload()
         world.frame(keys)
+        if world.stats:
+            world.stats.add()
         frames += 1
         if sheet and n % sheet_every == sheet_every - 1:
             sheet.add(screen, f"frame {n + 1}")
         if n == args.frames - 30 or late_frame is None and n == args.frames - 1:
             late_frame = screen.copy()
+        if overlay:
+            overlay.draw(screen)
         pygame.display.flip()
         if args.play:
             clock.tick(60)
@@ -159,6 +253,8 @@ def report(world, frames, elapsed):
     for phase in level.PHASES:
         print(f"  {phase:<12} {1000 * times[phase] / max(frames, 1):7.3f}")
     print(f"  {'total':<12} {1000 * drawn / max(frames, 1):7.3f}")
+    if world.stats:
+        world.stats.report()
 
 
 def checksum(world):

@@ -59,6 +59,8 @@ def test_the_demo_writes_its_frame_and_contact_sheet(tmp_path):
     for phase in ("steps", "backgrounds", "instances", "particles", "HUD"):
         assert f"  {phase} " in stdout
     assert "saved and reloaded at frame 24" in stdout
+    for line in ("view 0 backgrounds", "view 1 instances", "view 0 particles", "costliest sprites: spr_"):
+        assert line in stdout  # the split by view from quorvel.frame_stats()
     frame = pygame.image.load(str(out))
     assert frame.get_size() == (640, 480)
     sheet = pygame.image.load(str(tmp_path / "demo-sheet.png"))
@@ -67,3 +69,33 @@ def test_the_demo_writes_its_frame_and_contact_sheet(tmp_path):
     column = [frame.get_at((600, y)) for y in range(36, 140, 20)]
     assert all(a.r <= b.r for a, b in zip(column, column[1:]))
     assert max(frame.get_at((x, 2))[:3] for x in range(200, 240)) < (60, 60, 60)
+
+
+def test_the_overlay_shows_the_last_frame_only_when_toggled_on():
+    code = f"""
+import sys
+sys.path.insert(0, {os.path.join(ROOT, 'demo')!r})
+import numpy, pygame, run
+def drawn():  # the box around the pixels that are not black: x0, y0, x1, y1
+    xs, ys = numpy.nonzero(pygame.surfarray.array2d(screen))
+    return [int(xs.min()), int(ys.min()), int(xs.max()), int(ys.max())] if len(xs) else None
+pygame.display.init(); pygame.font.init()
+screen = pygame.display.set_mode((640, 480), 0, 32)
+class Stats:
+    last = {{"frame": 0.0021, "views": [{{"view": 0, "backgrounds": 0.001, "instances": 0.0005,
+             "particles": 0.0}}], "sprites": [], "draw_code": [], "slowest": None}}
+overlay = run.Overlay(Stats())
+overlay.draw(screen)
+print(drawn())
+overlay.shown = True
+overlay.draw(screen)
+print(drawn())
+print(overlay.lines())
+"""
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
+    hidden, shown, lines = result.stdout.splitlines()[-3:]
+    assert hidden == "None"
+    x0, y0, x1, y1 = json.loads(shown)
+    assert 0 < x0 < 20 and 0 < y0 < 20 and x1 < 400 and y1 < 80  # a few lines at the top left
+    assert "Room_Draw 2.10 ms" in lines and "view 0: backgrounds 1.00  instances 0.50  particles 0.00" in lines

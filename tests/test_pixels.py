@@ -407,6 +407,19 @@ def test_rectangle_color_matches_reference(level, small_display, capfd, corners,
     assert capfd.readouterr().out == ""
 
 
+@pytest.mark.parametrize("corners", [CORNERS["vertical"], (0x2040FF,) * 4], ids=["vertical", "solid"])
+def test_rectangle_color_fills_past_the_caches(level, screen, corners):
+    """A display of over 4 MiB, whose opaque fills bypass the caches, a row not 32-byte
+    aligned (odd width), rectangles cut at each side."""
+    display = pygame.Surface((1101, 1000), 0, 32)
+    quorvel.set_SDL_screen(display)
+    for rect in [(-3, -2, 1200, 1100), (1, 3, 1100, 999)]:
+        put_words(display, np.random.default_rng(1).integers(0, 2**32, (1000, 1101), dtype=np.uint32))
+        before = words(display)
+        quorvel.fast_draw_rectangle_color(*rect, *corners, 1.0, 0)
+        assert np.array_equal(words(display), rectangle_color_reference(display, before, rect, corners, 1.0, 0))
+
+
 def test_rectangle_color_outline_sides_off_the_display(small_display):
     """The right side (column 99) and the bottom row (99) lie beyond a 64 x 48 display."""
     put_words(small_display, np.zeros((48, 64), dtype=np.uint32))

@@ -480,6 +480,95 @@ def test_default_drawing_reads_the_nine_attributes_in_order(game, screen):
     assert got == [tuple(range(2, 11))]
 
 
+DRAWN = ("sprite_index", "image_index", "x", "y", "image_xscale", "image_yscale", "image_angle",
+         "image_blend", "image_alpha")
+
+
+class Fixed:
+    """A data descriptor: getattr takes it before the instance's dictionary."""
+
+    def __get__(self, inst, owner=None):
+        return 77.0
+
+    def __set__(self, inst, value):
+        pass
+
+
+class WithDescriptor(zelapi.ObjectInstance):
+    x = Fixed()
+
+
+class WithClassDefault(zelapi.ObjectInstance):
+    image_alpha = 0.5
+
+
+class WithGetattr(zelapi.ObjectInstance):
+    def __getattr__(self, name):
+        return 0x123456 if name == "image_blend" else object.__getattribute__(self, name)
+
+
+@pytest.mark.parametrize("kind, hide", [
+    (zelapi.ObjectInstance, None),
+    (WithDescriptor, None),
+    (WithClassDefault, "image_alpha"),
+    (WithGetattr, "image_blend"),
+], ids=["plain", "data descriptor", "class default", "__getattr__"])
+def test_default_drawing_reads_what_getattr_gives(game, screen, kind, hide):
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    inst = kind(20, 30, sprite(), 0, obj=zel6.ObjectDefinition("obj"))
+    inst.__dict__["x"] = 5.0  # what a data descriptor hides
+    inst.__dict__.pop(hide, None)
+    room.drawn_objects.append(inst)
+    got = []
+    zelapi.draw_sprite_ext = lambda *args: got.append(args)
+    zelapi.boot(screen)
+    quorvel.Room_Draw(room, screen)  # resolves the handler
+    quorvel.Room_Draw(room, screen)
+    assert got == [tuple(getattr(inst, name) for name in DRAWN)]
+
+
+def test_a_descriptor_added_between_frames_is_read(game, screen):
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+
+    class Late(zelapi.ObjectInstance):
+        pass
+
+    inst = Late(20, 30, sprite(), 0, obj=zel6.ObjectDefinition("obj"))
+    room.drawn_objects.append(inst)
+    got = []
+    zelapi.draw_sprite_ext = lambda *args: got.append(args[2])
+    zelapi.boot(screen)
+    quorvel.Room_Draw(room, screen)
+    quorvel.Room_Draw(room, screen)
+    zelapi.ObjectInstance.x = Fixed()  # on a base class: the subclass changes with it
+    try:
+        quorvel.Room_Draw(room, screen)
+    finally:
+        del zelapi.ObjectInstance.x
+    assert got == [20.0, 77.0]
+
+
+def test_the_scale_caches_keep_the_keys_and_order_of_call_by_call_drawing(game, screen):
+    def caches(draw_sprite_ext):
+        bind(True)
+        zelapi.draw_sprite_ext = draw_sprite_ext
+        zelapi.boot(screen)
+        quorvel.random_seed(77)
+        room = roomscene.build(quorvel, room=quorvel.ZelRoom(), sprites=300, boxes=0)
+        for _ in range(2):
+            quorvel.Room_Draw(room, screen)
+            roomscene.step(room)
+        frame = {id(f): n for s in zel6.game.sprites for n, f in enumerate(s.subimages)}
+        return [[(frame[id(key[0])],) + key[1:] for key in s.scalecache] for s in zel6.game.sprites]
+
+    ours = caches(quorvel.draw_sprite_ext)
+    # Bound through a Python function, each call builds its own key.
+    theirs = caches(lambda *args: quorvel.draw_sprite_ext(*args))
+    assert ours == theirs and all(ours)
+
+
 def test_events_of_8_items_fail_the_frame(game, screen, capfd):
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))

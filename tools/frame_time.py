@@ -177,7 +177,7 @@ sys.path.insert(0, {demo!r})
 import run
 with tempfile.TemporaryDirectory() as tmp:
     args = run.parse_args(["--frames", str({frames}), "--out", os.path.join(tmp, "demo.png")])
-    world, sheet, late, frames, elapsed = run.play(args)
+    world, sheet, late, frames, elapsed = run.play(args, os.path.join(tmp, "game"))
 print(json.dumps({{"frames": frames, "elapsed": elapsed, "totals": world.timer.totals,
                   "simd": world.quorvel._simd_level()}}))
 """

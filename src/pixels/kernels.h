@@ -17,6 +17,11 @@ struct Kernels {
     void (*blend_row)(uint32_t *px, size_t n, uint32_t add, uint32_t w);
     // p <- color.
     void (*fill_row)(uint32_t *px, size_t n, uint32_t color);
+    // The same with stores that bypass the caches (the SIMD variants), for fills far larger
+    // than the caches, which would otherwise read each line in before writing it; the rows
+    // so filled are in memory, ordered before any later store, after stream_fence().
+    void (*stream_fill_row)(uint32_t *px, size_t n, uint32_t color);
+    void (*stream_fence)();
     // p <- blend_src_pixel(p, src[i], src_w, w), 0 <= w, src_w <= 256: the blend of a row of
     // different colours.
     void (*blend_src_row)(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w);

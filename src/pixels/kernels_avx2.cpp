@@ -12,6 +12,7 @@ struct Avx2 {
     static constexpr size_t kBytes = 32;
     static vec load(const void *p) { return _mm256_loadu_si256(static_cast<const vec *>(p)); }
     static void store(void *p, vec v) { _mm256_storeu_si256(static_cast<vec *>(p), v); }
+    static void stream(void *p, vec v) { _mm256_stream_si256(static_cast<vec *>(p), v); }
     static vec zero() { return _mm256_setzero_si256(); }
     static vec set1_32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
     static vec set1_16(uint16_t v) { return _mm256_set1_epi16(short(v)); }

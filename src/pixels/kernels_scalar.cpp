@@ -64,6 +64,8 @@ void add_sat_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src
 const Kernels kernels_scalar = {
     .blend_row = blend_row,
     .fill_row = fill_row,
+    .stream_fill_row = fill_row,
+    .stream_fence = [] {},
     .blend_src_row = blend_src_row,
     .lerp_row = lerp_row,
     .alpha_over_row = alpha_over_row,

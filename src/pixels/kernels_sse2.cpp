@@ -12,6 +12,7 @@ struct Sse2 {
     static constexpr size_t kBytes = 16;
     static vec load(const void *p) { return _mm_loadu_si128(static_cast<const vec *>(p)); }
     static void store(void *p, vec v) { _mm_storeu_si128(static_cast<vec *>(p), v); }
+    static void stream(void *p, vec v) { _mm_stream_si128(static_cast<vec *>(p), v); }
     static vec zero() { return _mm_setzero_si128(); }
     static vec set1_32(uint32_t v) { return _mm_set1_epi32(int(v)); }
     static vec set1_16(uint16_t v) { return _mm_set1_epi16(short(v)); }

@@ -58,6 +58,23 @@ uint32_t row_source(const Gradient &g, const ChannelMap &f, uint32_t weight) {
     return sum;
 }
 
+// Fills the rows of a span with `row(fill, px, n)`, `fill` the row kernel for its size: stores
+// past the caches for a span much larger than a core's caches, where they write at memory
+// speed instead of reading each line in first (as SDL_FillRect streams every row of 64 bytes
+// or more); plain stores below, which leave the pixels in the cache for the drawing that
+// follows.
+template <class Rows>
+void fill_rows(const Span &s, Rows rows) {
+    constexpr size_t kStreamBytes = size_t(4) << 20;
+    const Kernels &k = kernels();
+    if (s.w <= 0 || s.h <= 0 || size_t(s.w) * size_t(s.h) * 4 < kStreamBytes) {
+        rows(k.fill_row);
+        return;
+    }
+    rows(k.stream_fill_row);
+    k.stream_fence();
+}
+
 } // namespace
 
 void blend_rect(const Span &s, uint32_t color, uint32_t alpha) {
@@ -68,8 +85,9 @@ void blend_rect(const Span &s, uint32_t color, uint32_t alpha) {
 }
 
 void fill_rect(const Span &s, uint32_t color) {
-    const Kernels &k = kernels();
-    for_each_row(s, [&](uint32_t *px, size_t n) { k.fill_row(px, n, color); });
+    fill_rows(s, [&](auto fill) {
+        for_each_row(s, [&](uint32_t *px, size_t n) { fill(px, n, color); });
+    });
 }
 
 void gradient_rect(const Span &s, const Gradient &g, const ChannelMap &f, float pos, float step) {
@@ -81,10 +99,11 @@ void gradient_rect(const Span &s, const Gradient &g, const ChannelMap &f, float 
 
 void vgradient_fill(const Span &s, uint32_t top, uint32_t bottom, const ChannelMap &f, float pos,
                     float step) {
-    const Kernels &k = kernels();
-    for_each_row_value(
-        s, pos, step, [&](uint32_t weight) { return map_rgb(f, blend(top, bottom, weight)); },
-        [&](uint32_t *px, size_t n, uint32_t colour) { k.fill_row(px, n, colour); });
+    fill_rows(s, [&](auto fill) {
+        for_each_row_value(
+            s, pos, step, [&](uint32_t weight) { return map_rgb(f, blend(top, bottom, weight)); },
+            [&](uint32_t *px, size_t n, uint32_t colour) { fill(px, n, colour); });
+    });
 }
 
 void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelMap &f, float pos,

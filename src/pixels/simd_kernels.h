@@ -65,6 +65,21 @@ struct SimdKernels {
             px, n, [&](size_t i) { px[i] = color; }, [&](size_t i) { V::store(px + i, c); });
     }
 
+    // Aligned non-temporal stores past the aligning head (for_row aligns to a vector).
+    static void stream_fill_row(uint32_t *px, size_t n, uint32_t color) {
+        const vec c = V::set1_32(color);
+        for_row<V::kBytes, kPixels>(
+            px, n, [&](size_t i) { px[i] = color; },
+            [&](size_t i) {
+                if (reinterpret_cast<uintptr_t>(px + i) % V::kBytes == 0)
+                    V::stream(px + i, c);
+                else
+                    V::store(px + i, c);
+            });
+    }
+
+    static void stream_fence() { _mm_sfence(); }
+
     // The same blend per pixel with a colour from `src`; both products are taken as in
     // blend_row and each packed before the 32-bit add, as scale256 + scale256 adds.
     static void blend_src_row(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w,
@@ -235,6 +250,8 @@ struct SimdKernels {
     static constexpr Kernels table = {
         .blend_row = blend_row,
         .fill_row = fill_row,
+        .stream_fill_row = stream_fill_row,
+        .stream_fence = stream_fence,
         .blend_src_row = blend_src_row,
         .lerp_row = lerp_row,
         .alpha_over_row = alpha_over_row,

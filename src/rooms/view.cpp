@@ -19,6 +19,7 @@
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
+#include <array>
 #include <cmath>
 
 namespace qv::rooms {
@@ -265,26 +266,131 @@ bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xvie
     });
 }
 
+// The borrowed dictionary of a class, as its attribute lookup sees it.
+Owned class_dict(PyTypeObject *type) {
+#if PY_VERSION_HEX >= 0x030C0000
+    return Owned::steal(PyType_GetDict(type));
+#else
+    return Owned::ref(type->tp_dict);
+#endif
+}
+
+// True when some class of the type's method resolution order defines `name` as a data
+// descriptor, which getattr takes before the instance's dictionary.
+bool has_data_descriptor(PyTypeObject *type, PyObject *name) {
+    PyObject *mro = type->tp_mro;
+    if (mro == nullptr || !PyTuple_Check(mro))
+        return true;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
+        Owned dict = class_dict(reinterpret_cast<PyTypeObject *>(PyTuple_GET_ITEM(mro, i)));
+        PyObject *found = dict ? PyDict_GetItemWithError(dict.get(), name) : nullptr;
+        if (found == nullptr && PyErr_Occurred())
+            throw_error();
+        if (found != nullptr)
+            return Py_TYPE(found)->tp_descr_set != nullptr;
+    }
+    return false;
+}
+
+// The names default drawing reads from an instance: its handler, then the nine arguments of
+// draw_sprite_ext in order.
+constexpr int kDrawNames = 10;
+std::array<PyObject *, kDrawNames> draw_names() {
+    const Names &n = names();
+    return {n.py_Draw,      n.sprite_index, n.image_index, n.x,           n.y,
+            n.image_xscale, n.image_yscale, n.image_angle, n.image_blend, n.image_alpha};
+}
+
+// Reads of the instances' attributes straight from their dictionaries, where that gives what
+// getattr gives: the type looks attributes up generically, keeps a dictionary, and no class of
+// its method resolution order defines a data descriptor under any of the names read. The
+// answer for the last type asked is kept while the type's version tag stands: a change to the
+// type or to one of its bases gives it a new tag.
+class InstanceReads {
+  public:
+    // The instance's dictionary when reading it is equivalent, else null.
+    Owned dict_of(PyObject *o) {
+        if (!plain(Py_TYPE(o)))
+            return Owned();
+        return Owned::check(PyObject_GenericGetDict(o, nullptr));
+    }
+
+  private:
+    bool plain(PyTypeObject *type) {
+        if (type == type_ && version_ != 0 && type->tp_version_tag == version_)
+            return plain_;
+        bool plain = type->tp_getattro == PyObject_GenericGetAttr &&
+                     (type->tp_dictoffset != 0 || PyType_HasFeature(type, Py_TPFLAGS_MANAGED_DICT));
+        for (PyObject *name : draw_names())
+            plain = plain && !has_data_descriptor(type, name);
+        type_ = type;
+        version_ = type->tp_version_tag;
+        plain_ = plain;
+        return plain;
+    }
+
+    PyTypeObject *type_ = nullptr; // compared, never followed
+    unsigned int version_ = 0;
+    bool plain_ = false;
+};
+
+// What a view's instances are drawn with: the bound sprite drawing (quorvel's own, called
+// directly, or the host's), the view's cache keys and its instance reads.
+struct Drawing {
+    PyObject *draw_fn = nullptr;
+    bool own = false;
+    CacheKeys keys;
+    InstanceReads reads;
+};
+
+// The value under `name` in `dict` (the instance's dictionary when reading it is equivalent,
+// else null), or null.
+Owned dict_value(PyObject *dict, PyObject *name) {
+    if (dict == nullptr)
+        return Owned();
+    PyObject *value = PyDict_GetItemWithError(dict, name);
+    if (value == nullptr && PyErr_Occurred())
+        throw_error();
+    return Owned::ref(value);
+}
+
+// getattr(o, name), read from `dict` when it holds the name.
+Owned attr_of(PyObject *o, PyObject *dict, PyObject *name) {
+    Owned value = dict_value(dict, name);
+    return value ? std::move(value) : attr(o, name);
+}
+
+// getattr(o, name, None) as null: read from `dict` when it holds the name.
+Owned optional_attr_of(PyObject *o, PyObject *dict, PyObject *name) {
+    Owned value = dict_value(dict, name);
+    if (value)
+        return value;
+    value = Owned::steal(PyObject_GetAttr(o, name));
+    if (!value) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+            throw_error();
+        PyErr_Clear();
+    }
+    return value;
+}
+
 // Default drawing: the host's draw_sprite_ext with the instance's nine drawing attributes,
 // or quorvel's own sprite drawing directly when that is what the host has bound. `sprite` is
 // set to the sprite drawn.
-bool draw_default(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, Owned &sprite) {
-    const Names &n = names();
+bool draw_default(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, Owned &sprite) {
     return frame.attempt([&] {
-        PyObject *const attrs[9] = {n.sprite_index, n.image_index,  n.x,           n.y,
-                                    n.image_xscale, n.image_yscale, n.image_angle, n.image_blend,
-                                    n.image_alpha};
+        const auto attrs = draw_names();
         Owned values[9];
         PyObject *args[9];
         for (int i = 0; i < 9; ++i) {
-            values[i] = attr(o, attrs[i]);
+            values[i] = attr_of(o, dict, attrs[i + 1]);
             args[i] = values[i].get();
         }
         sprite = Owned::ref(args[0]);
-        if (own)
-            draw_sprite_ext(args);
+        if (with.own)
+            draw_sprite_ext(args, &with.keys);
         else
-            Owned::check(PyObject_Vectorcall(draw_fn, args, 9, nullptr));
+            Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
     });
 }
 
@@ -298,26 +404,23 @@ bool is_int_zero(PyObject *o) {
 
 // One instance: resolve its handler on first draw, else run its code or draw it by default.
 // `how` and `key` tell which, and by what (the sprite, the code object).
-bool draw_instance(Frame &frame, PyObject *o, PyObject *draw_fn, bool own, stats::Drawn &how,
-                   Owned &key) {
+bool draw_instance(Frame &frame, PyObject *o, Drawing &with, stats::Drawn &how, Owned &key) {
     how = stats::Drawn::resolved;
-    Owned handler = Owned::steal(PyObject_GetAttr(o, names().py_Draw));
-    if (!handler) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
-            frame.hold();
-            return false;
-        }
-        PyErr_Clear();
-    }
+    Owned dict, handler;
+    if (!frame.attempt([&] {
+            dict = with.reads.dict_of(o);
+            handler = optional_attr_of(o, dict.get(), names().py_Draw);
+        }))
+        return false;
     if (!handler || is_int_zero(handler.get()))
         return init_instance_drawfunc(frame, o);
     if (PyLong_CheckExact(handler.get())) {
-        if (draw_fn == nullptr) {
+        if (with.draw_fn == nullptr) {
             frame.attempt([] { host(HostFn::draw_sprite_ext); });
             return false;
         }
         how = stats::Drawn::sprite;
-        return draw_default(frame, o, draw_fn, own, key);
+        return draw_default(frame, o, dict.get(), with, key);
     }
     how = stats::Drawn::code;
     const bool ok = run_draw_code(frame, o, handler.get());
@@ -365,7 +468,9 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     Owned ps_binding = held_binding(HostFn::py_ParticleSystem);
     Owned draw_binding = held_binding(HostFn::draw_sprite_ext);
     PyObject *ps_type = ps_binding.get(), *draw_fn = draw_binding.get();
-    const bool own = draw_fn != nullptr && is_own_draw_sprite_ext(draw_fn);
+    Drawing with;
+    with.draw_fn = draw_fn;
+    with.own = draw_fn != nullptr && is_own_draw_sprite_ext(draw_fn);
     Owned offsets;
     bool ok = true;
     for (Py_ssize_t i = 0; i < count; ++i) {
@@ -391,7 +496,7 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
             } else {
                 stats::Drawn how;
                 Owned key;
-                if (!draw_instance(frame, o, draw_fn, own, how, key))
+                if (!draw_instance(frame, o, with, how, key))
                     ok = false;
                 if (timed)
                     stats::add_object(how, key.get(), o, lap());

@@ -23,6 +23,7 @@
 #include "transforms/transforms.h"
 #include "values/zelvar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -187,16 +188,6 @@ Owned frame_of(PyObject *sprite, int subimg, Py_ssize_t &index) {
     return Owned::check(PySequence_GetItem(frames.get(), index));
 }
 
-// The scale cache key (frame, w, h, clockwise, colori, opacity).
-Owned cache_key(PyObject *frame, const long long (&parts)[5]) {
-    Owned key = Owned::check(PyTuple_New(6));
-    Py_INCREF(frame);
-    PyTuple_SET_ITEM(key.get(), 0, frame);
-    for (int i = 0; i < 5; ++i)
-        PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
-    return key;
-}
-
 // The sprite's scale cache: a record's field, or the attribute of another sprite (None when
 // it has none).
 Owned cache_of(PyObject *sprite) {
@@ -284,7 +275,31 @@ void blit_placed(const Pinned &display, const Pinned &image, const Placement &at
 
 } // namespace
 
-void draw_sprite_ext(PyObject *const args[9]) {
+Owned cache_key(PyObject *frame, const long long (&parts)[5]) {
+    Owned key = Owned::check(PyTuple_New(6));
+    Py_INCREF(frame);
+    PyTuple_SET_ITEM(key.get(), 0, frame);
+    for (int i = 0; i < 5; ++i)
+        PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
+    return key;
+}
+
+PyObject *CacheKeys::key(PyObject *frame, const long long (&parts)[5]) {
+    if (!slots_)
+        slots_ = std::make_unique<Slot[]>(kSlots);
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(frame));
+    for (long long part : parts)
+        h = (h ^ uint64_t(part)) * 0x9E3779B97F4A7C15ull;
+    Slot &slot = slots_[(h >> 32) % kSlots];
+    if (slot.key && slot.frame == frame && std::equal(parts, parts + 5, slot.parts))
+        return slot.key.get();
+    slot.key = cache_key(frame, parts);
+    slot.frame = frame;
+    std::copy(parts, parts + 5, slot.parts);
+    return slot.key.get();
+}
+
+void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
     // Gather: the arguments, the frame, the view, the colour, the origin and the cache entry.
     // Each can run Python code, which may re-create any Surface's pixels or replace the
     // display: sizes and pixel values are read from surfaces as numbers, never held.
@@ -330,7 +345,9 @@ void draw_sprite_ext(PyObject *const args[9]) {
     if (at.wholly_off(display->w, display->h))
         return;
 
-    Owned key = cache_key(frame_obj.get(), {at.w, at.h, at.clockwise, (long long)colori, opacity});
+    const long long parts[5] = {at.w, at.h, at.clockwise, (long long)colori, opacity};
+    Owned key =
+        keys ? Owned::ref(keys->key(frame_obj.get(), parts)) : cache_key(frame_obj.get(), parts);
     Owned cache = cache_of(sprite);
     Owned image = cached(cache.get(), key.get());
     if (!image) {

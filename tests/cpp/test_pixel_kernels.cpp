@@ -159,10 +159,11 @@ TEST_P(KernelTest, BlendRow) {
 
 TEST_P(KernelTest, FillRow) {
     const uint32_t color = word();
-    compare_runs<uint32_t>(*this, *GetParam().k,
-                           [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
-                               k.fill_row(px, n, color);
-                           });
+    for (auto fill : {&Kernels::fill_row, &Kernels::stream_fill_row})
+        compare_runs<uint32_t>(*this, *GetParam().k,
+                               [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
+                                   (k.*fill)(px, n, color);
+                               });
 }
 
 TEST_P(KernelTest, BlendSrcRow) {
