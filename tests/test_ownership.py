@@ -277,3 +277,43 @@ except pygame.error as e:
     print("pygame.error", e)
 """)
     assert_display_quit(lines)
+
+
+# A colour whose `hook` runs act() while it is read as a sequence of channels.
+HOSTILE_COLOUR = """
+class Channel:
+    def __index__(self):
+        if HOOK == "index":
+            act()
+        return 255
+class Colour:
+    def __len__(self):
+        if HOOK == "len":
+            act()
+        return 3
+    def __getitem__(self, i):
+        if i > 2:
+            raise IndexError(i)
+        if HOOK == "getitem":
+            act()
+        return Channel()
+"""
+
+
+@pytest.mark.parametrize("action", ACTIONS)
+@pytest.mark.parametrize("outline", [0, 1])
+@pytest.mark.parametrize("hook", ["len", "getitem", "index"])
+def test_an_opaque_rectangle_whose_colour_replaces_or_quits_the_display(hook, outline, action):
+    """At alpha 1 the colour goes on to pygame's fill or outline: it is read into plain values
+    first, so pygame never runs the colour's code while it holds the display's pixels."""
+    lines = survive(ROOM + ACTIONS[action] + HOSTILE_COLOUR + f"""
+HOOK = {hook!r}
+zelapi.py_draw_props.color = Colour()
+DRAWN = (0, 0)
+def call():
+    quorvel.draw_rectangle(0, 0, 10, 10, {outline})
+""" + OUTCOME)
+    if action == "mode":
+        assert lines == ["drawn (80, 40) True"]
+    else:
+        assert_display_quit(lines)

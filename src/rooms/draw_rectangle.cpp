@@ -8,6 +8,7 @@
 // outline whose every pixel is blended once.
 #include "module/args.h"
 #include "module/call.h"
+#include "module/colour.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -76,17 +77,17 @@ void blend_outline(const Pinned &display, int x1, int y1, int x2, int y2, uint32
     }
 }
 
-// At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display.
+// At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display,
+// in `color` as pygame_colour() made it: pygame reads a colour after it took the display's
+// pixels, and outlines a closed display's missing surface, so both are settled here first.
 void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool outlined) {
-    QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
-               "no display surface: call set_SDL_screen() first");
-    Owned screen_obj = Owned::ref(g_screen_pyobj);
     Owned rect = rect_tuple(x1, y1, x2, y2);
     if (outlined) {
         Owned draw_rect = host(HostFn::pygame_draw_rect);
         Owned width = Owned::check(PyLong_FromLong(1));
+        const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
         Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
-            draw_rect.get(), screen_obj.get(), color, rect.get(), width.get(), nullptr));
+            draw_rect.get(), display.object(), color, rect.get(), width.get(), nullptr));
         if (!result) {
             PySys_WriteStderr(
                 "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
@@ -95,8 +96,9 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         }
         return;
     }
+    const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
     Owned result = Owned::steal(
-        PyObject_CallMethodObjArgs(screen_obj.get(), names().fill, color, rect.get(), nullptr));
+        PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
     if (!result) {
         PySys_WriteStderr("An error occurred filling surface.\n");
         throw_error();
@@ -108,7 +110,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
 PyObject *draw_rectangle(PyObject *, PyObject *args) {
     return guard([&] {
         // Gather: the arguments, the view, the draw settings (held: reading them runs Python
-        // code, which may rebind the host) and their colour as a pixel value.
+        // code, which may rebind the host) and their colour as plain values or a pixel value.
         static const Signature sig{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0, outline = 0;
         parse_args(args, sig, x1, y1, x2, y2, outline);
@@ -126,7 +128,8 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         const float alpha = float(alpha_d);
         Owned color = attr(props.get(), n.color);
         if (alpha == 1.0f) {
-            draw_opaque(color.get(), x1, y1, x2, y2, outline >= 0.5f || outline <= -0.5f);
+            draw_opaque(pygame_colour(color.get()).get(), x1, y1, x2, y2,
+                        outline >= 0.5f || outline <= -0.5f);
             return Owned::none();
         }
         const bool outlined = outline > 0.5f || outline <= -0.5f;
