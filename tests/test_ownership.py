@@ -261,6 +261,24 @@ print({screen.get_at((x, y))[:3] for x in (5, 19) for y in (0, 47)},
     assert lines == ["{(126, 126, 126)} (0, 0, 0)"]
 
 
+@pytest.mark.parametrize("corners, painted", [
+    ((5, -2**31, 20, 2**31), [(5, 0, 1, 48), (19, 0, 1, 48)]),
+    ((-2**31, 10, 2**31 - 1, 20), [(0, 10, 64, 1), (0, 19, 64, 1)]),
+    ((0, 10, 2**31 - 1, 20), [(0, 10, 64, 10)]),
+    ((1913212672, 10, 1913212672 + 468541952, 20), []),  # its right side past the int range
+])
+def test_a_far_opaque_outline_draws_the_sides_on_the_display(corners, painted):
+    """pygame's outline of a side far off the display overflows and writes out of bounds: it
+    is handed the rectangle cut to the display, which draws the same pixels."""
+    lines = survive(ROOM + f"""
+quorvel.draw_rectangle(*{corners!r}, 1)
+mask = pygame.mask.from_threshold(screen, (0, 0, 0, 255), (1, 1, 1, 255))
+mask.invert()
+print(sorted(tuple(r) for r in mask.get_bounding_rects()))
+""")
+    assert lines == [repr(painted)]
+
+
 @pytest.mark.parametrize("views", [1, 0])
 def test_a_display_quit_by_the_last_draw_code_stops_the_frame(views):
     """Nothing is drawn after it, and the frame still raises pygame's error."""

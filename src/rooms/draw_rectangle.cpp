@@ -35,6 +35,27 @@ Owned rect_tuple(float x1, float y1, float x2, float y2) {
         Py_BuildValue("(dddd)", double(x1), double(y1), double(x2 - x1), double(y2 - y1)));
 }
 
+// The edge and length pygame's outline takes from a side starting at `from`, `length` long
+// (each truncated toward zero), cut to one pixel past each end of the display's `size`
+// pixels: pygame's outline overflows past the int range and walks every pixel of a far side.
+struct Side {
+    int from, length;
+};
+Side outline_side(float from, float length, int size) {
+    const double bound = double(size) + 1.0;
+    const double start = std::trunc(double(from));
+    const double lo = std::fmin(std::fmax(start, -1.0), bound);
+    const double hi = std::fmin(std::fmax(start + std::trunc(double(length)), -1.0), bound);
+    return {int(lo), int(hi - lo)};
+}
+
+// The outline's (x, y, w, h) in ints, cut to `display` (pygame draws the same pixels).
+Owned outline_rect(float x1, float y1, float x2, float y2, const Pinned &display) {
+    const Side x = outline_side(x1, x2 - x1, display.sdl()->w);
+    const Side y = outline_side(y1, y2 - y1, display.sdl()->h);
+    return Owned::check(Py_BuildValue("(iiii)", x.from, y.from, x.length, y.length));
+}
+
 // Truncation toward zero into the int range (a rectangle coordinate far outside the display
 // stays outside it).
 int trunc_coord(float v) {
@@ -81,10 +102,11 @@ void blend_outline(const Pinned &display, int x1, int y1, int x2, int y2, uint32
 // in `color` as pygame_colour() made it: pygame reads a colour after it took the display's
 // pixels, and outlines a closed display's missing surface, so both are settled here first.
 void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool outlined) {
-    Owned rect = rect_tuple(x1, y1, x2, y2);
     if (outlined) {
         Owned draw_rect = host(HostFn::pygame_draw_rect);
         Owned width = Owned::check(PyLong_FromLong(1));
+        Owned rect = outline_rect(x1, y1, x2, y2, pin_display(PinFor::sdl, "draw_rectangle"));
+        // Pinned again: making the rectangle may have run the collector's finalisers.
         const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
         Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
             draw_rect.get(), display.object(), color, rect.get(), width.get(), nullptr));
@@ -96,6 +118,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         }
         return;
     }
+    Owned rect = rect_tuple(x1, y1, x2, y2);
     const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
     Owned result = Owned::steal(
         PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
