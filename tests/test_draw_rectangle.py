@@ -167,10 +167,10 @@ COLOURS = ["red", "#10f0a0", 0x123456, -1, 2**32 + 5, True, (1, 2, 3), [9, 8, 7,
            ("red",), "no such colour", None, 0.5, object(), {}]
 
 
-@pytest.mark.parametrize("outline", [0, 1])
+@pytest.mark.parametrize("alpha, outline", [(1.0, 0), (1.0, 1), (0.5, 0)])
 @pytest.mark.parametrize("colour", COLOURS)
-def test_opaque_colours_are_taken_as_pygame_takes_them(view, screen, colour, outline):
-    zelapi.py_draw_props.color = colour
+def test_colours_are_taken_as_pygame_takes_them(view, screen, colour, alpha, outline):
+    zelapi.py_draw_props.alpha, zelapi.py_draw_props.color = alpha, colour
     outcomes = []
     for draw in (quorvel.draw_rectangle, zelapi.draw_rectangle):
         screen.fill((0, 0, 0))

@@ -319,19 +319,28 @@ class Colour:
 
 
 @pytest.mark.parametrize("action", ACTIONS)
-@pytest.mark.parametrize("outline", [0, 1])
+@pytest.mark.parametrize("alpha, outline", [(1.0, 0), (1.0, 1), (0.5, 0)])
 @pytest.mark.parametrize("hook", ["len", "getitem", "index"])
-def test_an_opaque_rectangle_whose_colour_replaces_or_quits_the_display(hook, outline, action):
-    """At alpha 1 the colour goes on to pygame's fill or outline: it is read into plain values
-    first, so pygame never runs the colour's code while it holds the display's pixels."""
+def test_a_rectangle_whose_colour_replaces_or_quits_the_display(hook, alpha, outline, action):
+    """The colour goes on to pygame's fill or outline at alpha 1, and to the host's conversion
+    (pygame's map_rgb) otherwise: it is read into plain values first, so pygame never runs the
+    colour's code while it holds the display's pixels. Once the display is quit, the host's
+    conversion fails on its own."""
     lines = survive(ROOM + ACTIONS[action] + HOSTILE_COLOUR + f"""
 HOOK = {hook!r}
 zelapi.py_draw_props.color = Colour()
-DRAWN = (0, 0)
-def call():
+zelapi.py_draw_props.alpha = {alpha}
+try:
     quorvel.draw_rectangle(0, 0, 10, 10, {outline})
-""" + OUTCOME)
+    print("drawn", screen.get_size(), tuple(screen.get_at((0, 0)))[:3] != (0, 0, 0))
+except pygame.error as e:
+    print("pygame.error", e)
+except AttributeError as e:
+    print("AttributeError", e)
+""")
     if action == "mode":
         assert lines == ["drawn (80, 40) True"]
-    else:
+    elif alpha == 1.0:
         assert_display_quit(lines)
+    else:
+        assert lines == ["AttributeError 'NoneType' object has no attribute 'map_rgb'"]

@@ -128,6 +128,14 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
     }
 }
 
+// The colour the host's converter takes: an int (as isinstance sees it) as it stands, which
+// the converter returns, anything else as pygame_colour() made it, for pygame's map_rgb.
+Owned pixel_colour(PyObject *color) {
+    if (check(PyObject_IsInstance(color, reinterpret_cast<PyObject *>(&PyLong_Type))))
+        return Owned::ref(color);
+    return pygame_colour(color);
+}
+
 } // namespace
 
 PyObject *draw_rectangle(PyObject *, PyObject *args) {
@@ -157,7 +165,7 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         }
         const bool outlined = outline > 0.5f || outline <= -0.5f;
         Owned convert = attr(zelapi, n.color_to_int);
-        Owned pixel = invoke(convert.get(), color.get());
+        Owned pixel = invoke(convert.get(), pixel_colour(color.get()).get());
         const uint32_t value = uint32_t(PyLong_AsUnsignedLongMask(pixel.get()));
         if (value == uint32_t(-1) && PyErr_Occurred())
             throw_error();
