@@ -231,6 +231,23 @@ print(type(zel6.view_xscale).__name__, target.get_size())
     assert lines == ["int (64, 48)"]
 
 
+def test_a_background_target_recreated_by_the_view_scale():
+    """The view scale's __float__ re-creates the target: its size is read after the scale."""
+    lines = survive(ROOM + """
+target = pygame.Surface((640, 480), 0, 32)
+class Scale:
+    def __float__(self):
+        target.__init__((4, 4), 0, 32)
+        return 1.0
+room.draw_bgcolor = 1
+room.bgcolor = 0x00FF00
+zel6.view_xscale = Scale()
+quorvel.Room_DrawBackgrounds(room, target, 0, 0)
+print(target.get_size(), target.get_at((3, 3))[:3])
+""")
+    assert lines == ["(4, 4) (0, 255, 0)"]
+
+
 def test_draw_props_rebound_by_their_own_alpha():
     """The alpha property makes new draw settings and rebinds the host, dropping the last
     reference to the settings being read: their colour is still read from them."""
