@@ -11,7 +11,9 @@ DRAW_CODE = [
     "raise ValueError('draw')",
     "raise SystemExit",
     "room.drawn_objects.clear()",
-    "room.drawn_objects.append(self)",
+    # bounded: each frame draws what the list holds, and re-entered frames would grow it
+    # without end
+    "len(room.drawn_objects) < 64 and room.drawn_objects.append(self)",
     "room.drawn_objects[:] = [5, None, self]",
     "room.drawn_objects.remove(self)",
     "room.drawn_objects = []",
