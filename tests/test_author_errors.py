@@ -48,6 +48,30 @@ def test_errors_name_the_function_or_field(game, screen, capsys, call, error, me
         assert type(caught.value.__context__) is error  # the underlying error, chained
 
 
+class TwoPartError(Exception):
+    def __init__(self, what, why):
+        super().__init__(f"{what} {why}")
+
+
+class Refusing:
+    """drawn_objects whose iteration raises `error`."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __iter__(self):
+        raise self.error
+
+
+@pytest.mark.parametrize("error", [
+    UnicodeDecodeError("utf-8", b"\xff", 0, 1, "invalid start byte"), TwoPartError("a", "b")])
+def test_an_error_that_cannot_take_the_context_stands_as_it_was(game, screen, error):  # noqa: F811
+    """Such a type cannot be made from one message: the error keeps its type and its words."""
+    with pytest.raises(type(error)) as caught:
+        quorvel.Room_Draw(room_with(Refusing(error), False), screen)
+    assert caught.value is error
+
+
 def _views_unset():
     room = bare_room()
     room.view_enabled = 1

@@ -140,6 +140,55 @@ def test_pygame_refusing_the_colour(view, screen, capfd):
     assert capfd.readouterr().err == "An error occurred filling surface.\n"
 
 
+class Channels:
+    """A colour that pygame reads through __len__ and __getitem__, items through __index__."""
+
+    class Channel:
+        def __init__(self, value):
+            self.value = value
+
+        def __index__(self):
+            return self.value
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, i):
+        if i > 2:
+            raise IndexError(i)
+        return self.Channel(40 * i + 50)
+
+
+# Every form pygame takes or refuses, handed to pygame by the host as it stands and by
+# quorvel as plain values: the same pixels, or the same error.
+COLOURS = ["red", "#10f0a0", 0x123456, -1, 2**32 + 5, True, (1, 2, 3), [9, 8, 7, 6], b"abc",
+           (1.9, 2, 3), ((1, 2, 3),), (pygame.Color(5, 6, 7),), pygame.Color(1, 2, 3, 4),
+           Channels(), (1, 2), (1, 2, 3, 4, 5), (256, 0, 0), (-1, 0, 0), (None, 0, 0), (5,),
+           ("red",), "no such colour", None, 0.5, object(), {}]
+
+
+@pytest.mark.parametrize("alpha, outline", [(1.0, 0), (1.0, 1), (0.5, 0)])
+@pytest.mark.parametrize("colour", COLOURS)
+def test_colours_are_taken_as_pygame_takes_them(view, screen, colour, alpha, outline):
+    zelapi.py_draw_props.alpha, zelapi.py_draw_props.color = alpha, colour
+    outcomes = []
+    for draw in (quorvel.draw_rectangle, zelapi.draw_rectangle):
+        screen.fill((0, 0, 0))
+        try:
+            draw(100, 50, 110, 60, outline)
+            outcomes.append(pixels(screen))
+        except (TypeError, ValueError) as e:
+            outcomes.append((type(e), str(e)))
+    assert outcomes[0] == outcomes[1]
+
+
+def test_an_opaque_colour_past_64_bits_keeps_its_low_32(view, screen):
+    """pygame fails such an int with an exception left set; its low 32 bits are drawn."""
+    zelapi.py_draw_props.color = 2**70 + 0x00FF00
+    quorvel.draw_rectangle(100, 50, 110, 60)
+    assert tuple(screen.get_at((15, 25)))[:3] == (0, 255, 0)
+
+
 @pytest.mark.parametrize("args, error", [
     (("1", 2, 3, 4), TypeError), ((1, 2, 3), TypeError), ((1, 2, 3, 4, 5, 6), TypeError),
 ])

@@ -1,5 +1,6 @@
 """Frame statistics: while on, each frame of Room_Draw records its time by view and phase,
 by sprite and by draw code, and the slowest draw code by instance; off, there are none."""
+import gc
 import types
 
 import pytest
@@ -81,3 +82,34 @@ def test_a_frame_drawn_inside_draw_code_counts_as_that_code(room, screen, stats)
         del zelapi.draw_again
     assert [v["view"] for v in got["views"]] == [0, 1]
     assert got["slowest"][0] is nested  # it drew a whole frame, with the slow code in it
+
+
+def test_frames_drawn_by_the_collector_while_the_statistics_are_read(room, screen, stats):
+    """Finalisers run by the allocations of frame_stats() draw frames, each starting the
+    statistics afresh while the result is being made: it is made from one frame's."""
+    quorvel.Room_Draw(room.room, screen)
+
+    class Redraw:
+        left = 20
+
+        def __del__(self):
+            if Redraw.left:
+                Redraw.left -= 1
+                quorvel.Room_Draw(room.room, screen)
+                again = Redraw()
+                again.cycle = again
+
+    gc.collect()  # the first cycle is then the youngest garbage
+    first = Redraw()
+    first.cycle = first
+    del first
+    threshold = gc.get_threshold()
+    gc.set_threshold(1)
+    try:
+        got = quorvel.frame_stats()
+    finally:
+        drawn, Redraw.left = 20 - Redraw.left, 0
+        gc.set_threshold(*threshold)
+    assert drawn > 1
+    assert all(any(s is mine for mine in room.sprites) for s, _, _ in got["sprites"])
+    assert all(n > 0 and t >= 0 for _, n, t in got["sprites"] + got["draw_code"])

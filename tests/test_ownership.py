@@ -231,6 +231,23 @@ print(type(zel6.view_xscale).__name__, target.get_size())
     assert lines == ["int (64, 48)"]
 
 
+def test_a_background_target_recreated_by_the_view_scale():
+    """The view scale's __float__ re-creates the target: its size is read after the scale."""
+    lines = survive(ROOM + """
+target = pygame.Surface((640, 480), 0, 32)
+class Scale:
+    def __float__(self):
+        target.__init__((4, 4), 0, 32)
+        return 1.0
+room.draw_bgcolor = 1
+room.bgcolor = 0x00FF00
+zel6.view_xscale = Scale()
+quorvel.Room_DrawBackgrounds(room, target, 0, 0)
+print(target.get_size(), target.get_at((3, 3))[:3])
+""")
+    assert lines == ["(4, 4) (0, 255, 0)"]
+
+
 def test_draw_props_rebound_by_their_own_alpha():
     """The alpha property makes new draw settings and rebinds the host, dropping the last
     reference to the settings being read: their colour is still read from them."""
@@ -261,6 +278,24 @@ print({screen.get_at((x, y))[:3] for x in (5, 19) for y in (0, 47)},
     assert lines == ["{(126, 126, 126)} (0, 0, 0)"]
 
 
+@pytest.mark.parametrize("corners, painted", [
+    ((5, -2**31, 20, 2**31), [(5, 0, 1, 48), (19, 0, 1, 48)]),
+    ((-2**31, 10, 2**31 - 1, 20), [(0, 10, 64, 1), (0, 19, 64, 1)]),
+    ((0, 10, 2**31 - 1, 20), [(0, 10, 64, 10)]),
+    ((1913212672, 10, 1913212672 + 468541952, 20), []),  # its right side past the int range
+])
+def test_a_far_opaque_outline_draws_the_sides_on_the_display(corners, painted):
+    """pygame's outline of a side far off the display overflows and writes out of bounds: it
+    is handed the rectangle cut to the display, which draws the same pixels."""
+    lines = survive(ROOM + f"""
+quorvel.draw_rectangle(*{corners!r}, 1)
+mask = pygame.mask.from_threshold(screen, (0, 0, 0, 255), (1, 1, 1, 255))
+mask.invert()
+print(sorted(tuple(r) for r in mask.get_bounding_rects()))
+""")
+    assert lines == [repr(painted)]
+
+
 @pytest.mark.parametrize("views", [1, 0])
 def test_a_display_quit_by_the_last_draw_code_stops_the_frame(views):
     """Nothing is drawn after it, and the frame still raises pygame's error."""
@@ -277,3 +312,52 @@ except pygame.error as e:
     print("pygame.error", e)
 """)
     assert_display_quit(lines)
+
+
+# A colour whose `hook` runs act() while it is read as a sequence of channels.
+HOSTILE_COLOUR = """
+class Channel:
+    def __index__(self):
+        if HOOK == "index":
+            act()
+        return 255
+class Colour:
+    def __len__(self):
+        if HOOK == "len":
+            act()
+        return 3
+    def __getitem__(self, i):
+        if i > 2:
+            raise IndexError(i)
+        if HOOK == "getitem":
+            act()
+        return Channel()
+"""
+
+
+@pytest.mark.parametrize("action", ACTIONS)
+@pytest.mark.parametrize("alpha, outline", [(1.0, 0), (1.0, 1), (0.5, 0)])
+@pytest.mark.parametrize("hook", ["len", "getitem", "index"])
+def test_a_rectangle_whose_colour_replaces_or_quits_the_display(hook, alpha, outline, action):
+    """The colour goes on to pygame's fill or outline at alpha 1, and to the host's conversion
+    (pygame's map_rgb) otherwise: it is read into plain values first, so pygame never runs the
+    colour's code while it holds the display's pixels. Once the display is quit, the host's
+    conversion fails on its own."""
+    lines = survive(ROOM + ACTIONS[action] + HOSTILE_COLOUR + f"""
+HOOK = {hook!r}
+zelapi.py_draw_props.color = Colour()
+zelapi.py_draw_props.alpha = {alpha}
+try:
+    quorvel.draw_rectangle(0, 0, 10, 10, {outline})
+    print("drawn", screen.get_size(), tuple(screen.get_at((0, 0)))[:3] != (0, 0, 0))
+except pygame.error as e:
+    print("pygame.error", e)
+except AttributeError as e:
+    print("AttributeError", e)
+""")
+    if action == "mode":
+        assert lines == ["drawn (80, 40) True"]
+    elif alpha == 1.0:
+        assert_display_quit(lines)
+    else:
+        assert lines == ["AttributeError 'NoneType' object has no attribute 'map_rgb'"]

@@ -28,4 +28,45 @@ int32_t color_as_int(PyObject *o) {
     return int32_t(value);
 }
 
+namespace {
+
+Owned channel(PyObject *sequence, Py_ssize_t i) {
+    Owned item = Owned::check(PySequence_GetItem(sequence, i));
+    if (!PyNumber_Check(item.get()))
+        return Owned::none();
+    return Owned::check(PyNumber_Long(item.get()));
+}
+
+Owned channels(PyObject *sequence) {
+    const Py_ssize_t size = PySequence_Size(sequence);
+    if (size < 0)
+        throw_error();
+    if (size < 3 || size > 4)
+        return Owned::check(PyTuple_New(0));
+    Owned items[4];
+    for (Py_ssize_t i = 0; i < size; ++i)
+        items[i] = channel(sequence, i);
+    Owned tuple = Owned::check(PyTuple_New(size));
+    for (Py_ssize_t i = 0; i < size; ++i)
+        PyTuple_SET_ITEM(tuple.get(), i, items[i].release());
+    return tuple;
+}
+
+} // namespace
+
+Owned pygame_colour(PyObject *o) {
+    if (PyLong_Check(o))
+        return Owned::check(PyLong_FromUnsignedLong(PyLong_AsUnsignedLongMask(o) & 0xFFFFFFFFul));
+    if (PyUnicode_Check(o))
+        return Owned::check(PyUnicode_FromObject(o));
+    if (!PySequence_Check(o))
+        return Owned::none();
+    // pygame reads a one-item tuple as its item, which must then be a sequence of channels.
+    while (PyTuple_Check(o) && PyTuple_GET_SIZE(o) == 1)
+        o = PyTuple_GET_ITEM(o, 0);
+    if (PyUnicode_Check(o) || !PySequence_Check(o))
+        return Owned::check(PyTuple_New(0));
+    return channels(o);
+}
+
 } // namespace qv

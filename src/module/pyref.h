@@ -176,35 +176,45 @@ int guard_int(F &&body) noexcept {
     }
 }
 
+// The pending exception, taken out of the interpreter and normalised; restore() sets it again.
+struct PendingError {
+    Owned type, value, traceback;
+    static PendingError fetch() {
+        PyObject *t = nullptr, *v = nullptr, *tb = nullptr;
+        PyErr_Fetch(&t, &v, &tb);
+        PyErr_NormalizeException(&t, &v, &tb);
+        if (tb != nullptr && v != nullptr)
+            PyException_SetTraceback(v, tb);
+        return {Owned::steal(t), Owned::steal(v), Owned::steal(tb)};
+    }
+    void restore() { PyErr_Restore(type.release(), value.release(), traceback.release()); }
+};
+
 // Puts `where` (printf-style, as PyUnicode_FromFormat) before the message of the pending
 // exception, which keeps its type and its text ("where: text") and is chained as the new
-// one's context. Says where a lower layer's error happened, and what to do about it.
+// one's context. Says where a lower layer's error happened, and what to do about it. An
+// exception whose type cannot be made from one message (UnicodeDecodeError, a class whose
+// __init__ wants more) is left as it was.
 inline void add_context(const char *where, ...) {
-    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
+    PendingError original = PendingError::fetch();
     va_list args;
     va_start(args, where);
-    PyObject *prefix = PyUnicode_FromFormatV(where, args);
+    Owned prefix = Owned::steal(PyUnicode_FromFormatV(where, args));
     va_end(args);
-    PyObject *text = prefix && value ? PyObject_Str(value) : nullptr;
-    if (text == nullptr) { // the original error stands
-        Py_XDECREF(prefix);
-        PyErr_Restore(type, value, tb);
+    Owned text =
+        prefix && original.value ? Owned::steal(PyObject_Str(original.value.get())) : Owned();
+    if (!text) {
+        original.restore();
         return;
     }
-    PyErr_Format(type, "%U: %U", prefix, text);
-    Py_DECREF(prefix);
-    Py_DECREF(text);
-    PyObject *ntype = nullptr, *nvalue = nullptr, *ntb = nullptr;
-    PyErr_Fetch(&ntype, &nvalue, &ntb);
-    PyErr_NormalizeException(&ntype, &nvalue, &ntb);
-    if (tb != nullptr)
-        PyException_SetTraceback(value, tb);
-    PyException_SetContext(nvalue, value); // steals value
-    Py_DECREF(type);
-    Py_XDECREF(tb);
-    PyErr_Restore(ntype, nvalue, ntb);
+    PyErr_Format(original.type.get(), "%U: %U", prefix.get(), text.get());
+    PendingError added = PendingError::fetch();
+    if (!added.value || !PyErr_GivenExceptionMatches(added.value.get(), original.type.get())) {
+        original.restore();
+        return;
+    }
+    PyException_SetContext(added.value.get(), original.value.release()); // steals it
+    added.restore();
 }
 
 // The type name of an object, for messages of the form "... must be X, not %.200s".

@@ -21,13 +21,9 @@ namespace {
 // Stepping goes over this snapshot, so Python code run while drawing (a message written to
 // sys.stdout) may change the list without the loop reading a freed item.
 struct Snapshot {
-    std::vector<PyObject *> items;
+    std::vector<Owned> items;
     std::vector<CParticle *> records;
     std::vector<uint8_t> keep;
-    ~Snapshot() {
-        for (PyObject *o : items)
-            Py_DECREF(o);
-    }
 };
 
 // TypeError unless `o` is a list of particles, every item checked before any is stepped.
@@ -43,8 +39,7 @@ void take_snapshot(PyObject *o, const char *function, Snapshot &snap) {
         QV_REQUIRE(is_particle(item), PyExc_TypeError,
                    "%s() argument 'particles' item %zd must be a particle, not %.200s", function, i,
                    type_name(item));
-        Py_INCREF(item);
-        snap.items.push_back(item);
+        snap.items.push_back(Owned::ref(item));
         snap.records.push_back(particle_record(item));
     }
 }
@@ -59,7 +54,7 @@ Py_ssize_t drop_dead(PyObject *list, const Snapshot &snap) {
     Py_ssize_t alive = 0;
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject *item = PyList_GET_ITEM(list, i);
-        const bool stepped = size_t(i) < snap.items.size() && snap.items[size_t(i)] == item;
+        const bool stepped = size_t(i) < snap.items.size() && snap.items[size_t(i)].get() == item;
         if (stepped && !snap.keep[size_t(i)])
             dead.push_back(item);
         else

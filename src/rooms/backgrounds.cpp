@@ -277,10 +277,11 @@ void gather_tile(Plan &plan, PyObject *backgrounds, Py_ssize_t count, PyObject *
 // Every Python value of the call, and every image it draws.
 Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     const Names &n = names();
+    const double sx = attr_double(zel6, n.view_xscale), sy = attr_double(zel6, n.view_yscale);
+    // The target's size after the scale, whose reading can run Python code (culling only: the
+    // pixels are drawn on the surface as it is when pinned).
     const SDL_Surface *target = surface_of(surface_py, "Room_DrawBackgrounds() argument 'surface'");
-    View view{
-        x,         y,        attr_double(zel6, n.view_xscale), attr_double(zel6, n.view_yscale),
-        target->w, target->h};
+    const View view{x, y, sx, sy, target->w, target->h};
     Plan plan;
     if (attr_true(room, n.draw_bgcolor)) {
         Owned colour = Owned::check(PyNumber_Index(attr(room, n.bgcolor).get()));

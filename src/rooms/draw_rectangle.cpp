@@ -8,6 +8,7 @@
 // outline whose every pixel is blended once.
 #include "module/args.h"
 #include "module/call.h"
+#include "module/colour.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -32,6 +33,27 @@ float to_display(double v, double view, double scale, double port) {
 Owned rect_tuple(float x1, float y1, float x2, float y2) {
     return Owned::check(
         Py_BuildValue("(dddd)", double(x1), double(y1), double(x2 - x1), double(y2 - y1)));
+}
+
+// The edge and length pygame's outline takes from a side starting at `from`, `length` long
+// (each truncated toward zero), cut to one pixel past each end of the display's `size`
+// pixels: pygame's outline overflows past the int range and walks every pixel of a far side.
+struct Side {
+    int from, length;
+};
+Side outline_side(float from, float length, int size) {
+    const double bound = double(size) + 1.0;
+    const double start = std::trunc(double(from));
+    const double lo = std::fmin(std::fmax(start, -1.0), bound);
+    const double hi = std::fmin(std::fmax(start + std::trunc(double(length)), -1.0), bound);
+    return {int(lo), int(hi - lo)};
+}
+
+// The outline's (x, y, w, h) in ints, cut to `display` (pygame draws the same pixels).
+Owned outline_rect(float x1, float y1, float x2, float y2, const Pinned &display) {
+    const Side x = outline_side(x1, x2 - x1, display.sdl()->w);
+    const Side y = outline_side(y1, y2 - y1, display.sdl()->h);
+    return Owned::check(Py_BuildValue("(iiii)", x.from, y.from, x.length, y.length));
 }
 
 // Truncation toward zero into the int range (a rectangle coordinate far outside the display
@@ -76,17 +98,18 @@ void blend_outline(const Pinned &display, int x1, int y1, int x2, int y2, uint32
     }
 }
 
-// At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display.
+// At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display,
+// in `color` as pygame_colour() made it: pygame reads a colour after it took the display's
+// pixels, and outlines a closed display's missing surface, so both are settled here first.
 void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool outlined) {
-    QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
-               "no display surface: call set_SDL_screen() first");
-    Owned screen_obj = Owned::ref(g_screen_pyobj);
-    Owned rect = rect_tuple(x1, y1, x2, y2);
     if (outlined) {
         Owned draw_rect = host(HostFn::pygame_draw_rect);
         Owned width = Owned::check(PyLong_FromLong(1));
+        Owned rect = outline_rect(x1, y1, x2, y2, pin_display(PinFor::sdl, "draw_rectangle"));
+        // Pinned again: making the rectangle may have run the collector's finalisers.
+        const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
         Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
-            draw_rect.get(), screen_obj.get(), color, rect.get(), width.get(), nullptr));
+            draw_rect.get(), display.object(), color, rect.get(), width.get(), nullptr));
         if (!result) {
             PySys_WriteStderr(
                 "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
@@ -95,12 +118,22 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         }
         return;
     }
+    Owned rect = rect_tuple(x1, y1, x2, y2);
+    const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
     Owned result = Owned::steal(
-        PyObject_CallMethodObjArgs(screen_obj.get(), names().fill, color, rect.get(), nullptr));
+        PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
     if (!result) {
         PySys_WriteStderr("An error occurred filling surface.\n");
         throw_error();
     }
+}
+
+// The colour the host's converter takes: an int (as isinstance sees it) as it stands, which
+// the converter returns, anything else as pygame_colour() made it, for pygame's map_rgb.
+Owned pixel_colour(PyObject *color) {
+    if (check(PyObject_IsInstance(color, reinterpret_cast<PyObject *>(&PyLong_Type))))
+        return Owned::ref(color);
+    return pygame_colour(color);
 }
 
 } // namespace
@@ -108,7 +141,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
 PyObject *draw_rectangle(PyObject *, PyObject *args) {
     return guard([&] {
         // Gather: the arguments, the view, the draw settings (held: reading them runs Python
-        // code, which may rebind the host) and their colour as a pixel value.
+        // code, which may rebind the host) and their colour as plain values or a pixel value.
         static const Signature sig{"draw_rectangle", {"x1", "y1", "x2", "y2", "outline"}, 4};
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0, outline = 0;
         parse_args(args, sig, x1, y1, x2, y2, outline);
@@ -126,12 +159,13 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         const float alpha = float(alpha_d);
         Owned color = attr(props.get(), n.color);
         if (alpha == 1.0f) {
-            draw_opaque(color.get(), x1, y1, x2, y2, outline >= 0.5f || outline <= -0.5f);
+            draw_opaque(pygame_colour(color.get()).get(), x1, y1, x2, y2,
+                        outline >= 0.5f || outline <= -0.5f);
             return Owned::none();
         }
         const bool outlined = outline > 0.5f || outline <= -0.5f;
         Owned convert = attr(zelapi, n.color_to_int);
-        Owned pixel = invoke(convert.get(), color.get());
+        Owned pixel = invoke(convert.get(), pixel_colour(color.get()).get());
         const uint32_t value = uint32_t(PyLong_AsUnsignedLongMask(pixel.get()));
         if (value == uint32_t(-1) && PyErr_Occurred())
             throw_error();

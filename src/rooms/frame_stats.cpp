@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qv::rooms::stats {
@@ -23,6 +24,15 @@ struct Total {
 struct Totals {
     std::unordered_map<PyObject *, size_t> index;
     std::vector<Total> items;
+
+    // A copy holding references of its own.
+    Totals copy() const {
+        Totals c;
+        c.index = index;
+        for (const Total &t : items)
+            c.items.push_back(Total{Owned::ref(t.key.get()), t.count, t.ticks});
+        return c;
+    }
 
     void add(PyObject *key, uint64_t spent) {
         auto [at, fresh] = index.try_emplace(key, items.size());
@@ -50,14 +60,30 @@ struct Stats {
     Owned slowest; // the instance whose draw code took longest
     uint64_t slowest_ticks = 0;
 
+    // The old keys and instance are released last, once the statistics are consistent:
+    // releasing them can run Python code, which may draw a frame.
     void clear() {
+        Totals old_sprites = std::exchange(sprites, Totals());
+        Totals old_code = std::exchange(code, Totals());
+        Owned old_slowest = std::move(slowest);
         have = false;
         frame = seconds_per_tick = 0;
         views.clear();
-        sprites = Totals();
-        code = Totals();
-        slowest = Owned();
         slowest_ticks = 0;
+    }
+
+    // The recorded frame, with references of its own: making the result allocates, and a
+    // finaliser the collector runs then may draw a frame, which clears these statistics.
+    Stats snapshot() const {
+        Stats c;
+        c.frame = frame;
+        c.seconds_per_tick = seconds_per_tick;
+        c.views = views;
+        c.sprites = sprites.copy();
+        c.code = code.copy();
+        c.slowest = Owned::ref(slowest.get());
+        c.slowest_ticks = slowest_ticks;
+        return c;
     }
 
     double seconds(uint64_t t) const { return double(t) * seconds_per_tick; }
@@ -185,6 +211,6 @@ PyObject *set_frame_stats_fn(PyObject *, PyObject *args) {
 PyObject *frame_stats_fn(PyObject *, PyObject *) {
     return guard([&] {
         const rooms::stats::Stats &s = rooms::stats::the();
-        return s.on && s.have ? stats_dict(s) : Owned::none();
+        return s.on && s.have ? stats_dict(s.snapshot()) : Owned::none();
     });
 }

@@ -11,7 +11,9 @@ DRAW_CODE = [
     "raise ValueError('draw')",
     "raise SystemExit",
     "room.drawn_objects.clear()",
-    "room.drawn_objects.append(self)",
+    # bounded: each frame draws what the list holds, and re-entered frames would grow it
+    # without end
+    "len(room.drawn_objects) < 64 and room.drawn_objects.append(self)",
     "room.drawn_objects[:] = [5, None, self]",
     "room.drawn_objects.remove(self)",
     "room.drawn_objects = []",
@@ -102,6 +104,12 @@ def room(gen):
     return f"frame_room({', '.join(parts)})"
 
 
+def hostile_colour(gen):
+    """A colour read as a sequence whose length, items or items' ints run a drawing hook."""
+    hook = gen.choice(["len", "getitem", "index", "int"])
+    return f"hostile({gen.choice(['0', '255', '-1', '2**31'])}, {hook!r}, {gen.choice(HOOK_ACTIONS)!r})"
+
+
 def guarded_display(gen):
     """The statement that makes a guarded subsurface the display quorvel draws on."""
     w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
@@ -132,11 +140,11 @@ def rooms(gen):
         setup.append(f"r = {room(gen)}")
         if gen.chance(0.4):
             alpha = gen.choice(["1.0", "0.5", "0.0", gen.float()])
-            # Colours as pygame takes them, and wrong ones. Not any int (pygame's own fill
-            # leaves an exception set for one past 32 bits) nor a hostile one: the colour
-            # reaches pygame's fill and map_rgb, which read the display after converting it.
+            # Colours as pygame takes them, wrong ones, any int and hostile ones: quorvel
+            # hands pygame's fill and outline plain values read from them.
             colour = gen.choice(["(255, 255, 255)", "0x123456", "'red'", "None", "(1, 2)",
-                                 "pygame.Color(9, 8, 7, 6)"])
+                                 "pygame.Color(9, 8, 7, 6)", "((1, 2, 3),)", gen.int(),
+                                 gen.hostile(), hostile_colour(gen)])
             hook = gen.choice(["alpha", "color"])
             setup.append(f"draw_props({alpha}, {colour}, {hook!r}, {gen.choice(HOOK_ACTIONS)!r})")
         args, _ = arguments(gen, ["coord"] * 4 + (["flag"] if gen.chance(0.5) else []))
