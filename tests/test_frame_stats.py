@@ -1,6 +1,7 @@
 """Frame statistics: while on, each frame of Room_Draw records its time by view and phase,
 by sprite and by draw code, and the slowest draw code by instance; off, there are none."""
 import gc
+import sys
 import types
 
 import pytest
@@ -84,6 +85,8 @@ def test_a_frame_drawn_inside_draw_code_counts_as_that_code(room, screen, stats)
     assert got["slowest"][0] is nested  # it drew a whole frame, with the slow code in it
 
 
+@pytest.mark.skipif(sys.version_info >= (3, 12),
+                    reason="from Python 3.12 on the collector runs between bytecodes, never inside a C call")
 def test_frames_drawn_by_the_collector_while_the_statistics_are_read(room, screen, stats):
     """Finalisers run by the allocations of frame_stats() draw frames, each starting the
     statistics afresh while the result is being made: it is made from one frame's."""

@@ -52,9 +52,35 @@ Owned channels(PyObject *sequence) {
     return tuple;
 }
 
+// True when the exact int `o` fits a signed or an unsigned 64-bit integer.
+bool fits_64_bits(PyObject *o) {
+    int overflow = 0;
+    PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow <= 0)
+        return overflow == 0;
+    PyLong_AsUnsignedLongLong(o);
+    if (!PyErr_Occurred())
+        return true;
+    PyErr_Clear(); // OverflowError: wider than 64 bits
+    return false;
+}
+
+// An exact float, dict, object or None, or an exact int that fits 64 bits (pygame 2.1.2 fails a
+// wider one with its exception left set, so that is drawn by its low 32 bits instead).
+bool is_inert_builtin(PyObject *o) {
+    if (PyLong_CheckExact(o))
+        return fits_64_bits(o);
+    return o == Py_None || PyFloat_CheckExact(o) || PyDict_CheckExact(o) ||
+           Py_IS_TYPE(o, &PyBaseObject_Type);
+}
+
 } // namespace
 
 Owned pygame_colour(PyObject *o) {
+    // Exact built-in values run no code when pygame reads them: each pygame version draws or
+    // refuses them in its own way, as it would for the host.
+    if (is_inert_builtin(o))
+        return Owned::ref(o);
     if (PyLong_Check(o))
         return Owned::check(PyLong_FromUnsignedLong(PyLong_AsUnsignedLongMask(o) & 0xFFFFFFFFul));
     if (PyUnicode_Check(o))

@@ -13,7 +13,8 @@ namespace qv {
 int32_t color_as_int(PyObject *o);
 
 // A colour for pygame's fill and draw functions, made only of values whose reading runs no
-// Python code: an int as its low 32 bits, a str as an exact str, a sequence (one-item tuples
+// Python code: an exact float, dict, object or None, or an exact int of at most 64 bits, as it
+// stands; another int as its low 32 bits, a str as an exact str, a sequence (one-item tuples
 // taken as their item) as a tuple of its 3 or 4 channels, each int(item) or None where the
 // item is no number, an empty tuple where it has another length or is no sequence of
 // channels, and anything else as None. pygame draws or refuses that as it would the
