@@ -277,8 +277,7 @@ void blit_placed(const Pinned &display, const Pinned &image, const Placement &at
 
 Owned cache_key(PyObject *frame, const long long (&parts)[5]) {
     Owned key = Owned::check(PyTuple_New(6));
-    Py_INCREF(frame);
-    PyTuple_SET_ITEM(key.get(), 0, frame);
+    PyTuple_SET_ITEM(key.get(), 0, Owned::ref(frame).release());
     for (int i = 0; i < 5; ++i)
         PyTuple_SET_ITEM(key.get(), i + 1, Owned::check(PyLong_FromLongLong(parts[i])).release());
     return key;
