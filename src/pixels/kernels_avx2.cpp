@@ -13,6 +13,17 @@ struct Avx2 {
     static vec load(const void *p) { return _mm256_loadu_si256(static_cast<const vec *>(p)); }
     static void store(void *p, vec v) { _mm256_storeu_si256(static_cast<vec *>(p), v); }
     static void stream(void *p, vec v) { _mm256_stream_si256(static_cast<vec *>(p), v); }
+    // The first n < 8 pixels at p; the lanes past them are neither read nor written.
+    static vec first_mask(size_t n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n)),
+                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static vec load_first(const uint32_t *p, size_t n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int *>(p), first_mask(n));
+    }
+    static void store_first(uint32_t *p, size_t n, vec v) {
+        _mm256_maskstore_epi32(reinterpret_cast<int *>(p), first_mask(n), v);
+    }
     static vec zero() { return _mm256_setzero_si256(); }
     static vec set1_32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
     static vec set1_16(uint16_t v) { return _mm256_set1_epi16(short(v)); }

@@ -132,26 +132,31 @@ struct SimdKernels {
     // 256 * d comes from d by one shift (even) or mask (odd). The alpha lane's sum is dropped.
     // Sprites are mostly clear or opaque, and there the formula gives d (a = 0) or s (a = 255)
     // itself: such groups are copied.
-    static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
+    static vec alpha_over_vec(vec s, vec d) {
         const vec even = V::set1_32(0x00FF00FFu), odd = V::set1_32(0xFF00FF00u);
         const vec alpha = V::set1_32(0xFF000000u), green = V::set1_32(0x0000FF00u);
-        const vec colour = V::set1_32(0x00FFFFFFu);
         auto lanes = [](vec s16, vec d16, vec d256, vec a16) {
             return V::add16(V::add16(V::mullo16(V::sub16(s16, d16), a16), s16), d256);
         };
-        for_row<V::kBytes, kPixels>(
-            dst, n, [&](size_t i) { dst[i] = alpha_over(dst[i], src[i]); },
-            [&](size_t i) {
-                const vec s = V::load(src + i), d = V::load(dst + i);
-                if (!V::mixed_under(s, alpha)) {
-                    V::store(dst + i, V::and_(V::none_under(s, alpha) ? d : s, colour));
-                    return;
-                }
-                const vec a = V::alpha_words(s);
-                const vec lo = lanes(V::and_(s, even), V::and_(d, even), V::slli16_8(d), a);
-                const vec hi = lanes(V::srli16_8(s), V::srli16_8(d), V::and_(d, odd), a);
-                V::store(dst + i, V::or_(V::srli16_8(lo), V::and_(hi, green)));
-            });
+        if (!V::mixed_under(s, alpha))
+            return V::and_(V::none_under(s, alpha) ? d : s, V::set1_32(0x00FFFFFFu));
+        const vec a = V::alpha_words(s);
+        const vec lo = lanes(V::and_(s, even), V::and_(d, even), V::slli16_8(d), a);
+        const vec hi = lanes(V::srli16_8(s), V::srli16_8(d), V::and_(d, odd), a);
+        return V::or_(V::srli16_8(lo), V::and_(hi, green));
+    }
+
+    // Sprite rows are short (a few vectors) and start anywhere, so the body runs from the
+    // row's first pixel with unaligned vectors, and the last part-vector goes through the
+    // same vector maths on its own pixels alone (loaded and stored under a mask).
+    static void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
+        size_t i = 0;
+        for (; i + kPixels <= n; i += kPixels)
+            V::store(dst + i, alpha_over_vec(V::load(src + i), V::load(dst + i)));
+        if (i < n)
+            V::store_first(
+                dst + i, n - i,
+                alpha_over_vec(V::load_first(src + i, n - i), V::load_first(dst + i, n - i)));
     }
 
     // x * a for x < 2^24 and a < 256 from 16-bit products: with x = h * 65536 + l,

@@ -211,6 +211,16 @@ struct Placement {
     double x, y, xscale, yscale;
     long xorigin, yorigin;
     int w, h, clockwise;
+    double cos_turn, sin_turn;
+
+    // Turns the frame by `degrees` clockwise; the cosine and sine are taken once, for both the
+    // culling and the placement.
+    void turn(int degrees) {
+        clockwise = degrees;
+        const double radians = double(degrees) * (M_PI / 180.0);
+        cos_turn = degrees ? std::cos(radians) : 1.0;
+        sin_turn = degrees ? std::sin(radians) : 0.0;
+    }
 
     // The corner (left, top) for the transformed image.
     std::pair<int64_t, int64_t> corner(const SDL_Surface *image) const {
@@ -229,10 +239,9 @@ struct Placement {
         double cx = x - ox + aw / 2, cy = y - oy + ah / 2, hx = aw / 2 + 2, hy = ah / 2 + 2;
         if (clockwise) {
             const double dx = ox - aw / 2, dy = oy - ah / 2;
-            const double turn = double(clockwise) * (M_PI / 180.0);
-            cx = x - (dx * std::cos(turn) + dy * std::sin(turn));
-            cy = y - (-dx * std::sin(turn) + dy * std::cos(turn));
-            hx = hy = std::hypot(aw + 2, ah + 2) / 2 + 2;
+            cx = x - (dx * cos_turn + dy * sin_turn);
+            cy = y - (-dx * sin_turn + dy * cos_turn);
+            hx = hy = std::sqrt((aw + 2) * (aw + 2) + (ah + 2) * (ah + 2)) / 2 + 2;
         }
         return cx - hx >= dw || cy - hy >= dh || cx + hx <= 0 || cy + hy <= 0;
     }
@@ -254,9 +263,8 @@ struct Placement {
         auto [ox, oy] = unturned_origin();
         if (clockwise) {
             const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
-            const double turn = double(clockwise) * (M_PI / 180.0);
-            ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
-            oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
+            ox = image->w / 2.0 + dx * cos_turn + dy * sin_turn;
+            oy = image->h / 2.0 - dx * sin_turn + dy * cos_turn;
         }
         return {ox, oy};
     }
@@ -327,7 +335,7 @@ void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
     at.h = int_of(double(fs->h) * at.yscale, "height");
     if (at.w == 0 || at.h == 0)
         return;
-    at.clockwise = int_of(angle, "angle");
+    at.turn(int_of(angle, "angle"));
     const uint32_t rgb = colour_value(args[7]);
     const uint32_t colori = SDL_MapRGB(screen("draw_sprite_ext")->format, Uint8(rgb & 0xFF),
                                        Uint8((rgb >> 8) & 0xFF), Uint8((rgb >> 16) & 0xFF));
