@@ -26,5 +26,21 @@ GOALS = {
 }
 
 
-def goal_of(name, anchor):
+# Where the anchor is pygame's own blitter and pygame-ce's is vectorised (pygame 2 blends
+# per-pixel alpha one pixel at a time), beside pygame-ce the goal is to keep up with it.
+PYGAME_CE_GOALS = {
+    ("alpha blit 640x480", "pygame per-pixel-alpha blit"): 1.0,
+}
+
+
+def distribution():
+    """The pygame distribution running: "pygame-ce" or "pygame"."""
+    import pygame
+
+    return "pygame-ce" if getattr(pygame, "IS_CE", False) else "pygame"
+
+
+def goal_of(name, anchor, pygame_distribution="pygame"):
+    if pygame_distribution == "pygame-ce" and (name, anchor) in PYGAME_CE_GOALS:
+        return PYGAME_CE_GOALS[(name, anchor)]
     return GOALS.get((name, anchor))

@@ -15,7 +15,7 @@ import os
 import statistics
 import time
 
-from goals import goal_of
+from goals import distribution, goal_of
 
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "out")
 
@@ -38,6 +38,7 @@ class Bench:
         self.repeats = repeats
         self.min_sample_s = min_sample_s
         self.results = []
+        self.distribution = distribution()
 
     def _loops_for(self, fn):
         """Loop count that makes one sample last at least min_sample_s (also the warm-up)."""
@@ -95,7 +96,7 @@ class Bench:
             "ratio": anchor_s / subject_s,
         }
         self.results.append(result)
-        goal = goal_of(name, anchor)
+        goal = goal_of(name, anchor, self.distribution)
         mark = "" if goal is None else f"{goal:6.2f}{'' if result['ratio'] >= goal else '  SHORT'}"
         print(f"{name:<44} {subject:<24} {_fmt(subject_s):>10}  {anchor:<40} {_fmt(anchor_s):>10}  "
               f"{result['ratio']:8.2f}  {mark}", flush=True)
@@ -104,7 +105,7 @@ class Bench:
     def shortfalls(self):
         """The results below their goals."""
         return [r for r in self.results
-                if goal_of(r["name"], r["anchor"]) is not None and r["ratio"] < goal_of(r["name"], r["anchor"])]
+                if (goal := goal_of(r["name"], r["anchor"], self.distribution)) is not None and r["ratio"] < goal]
 
     def header(self, group):
         print(f"\n[{group}]")

@@ -105,6 +105,21 @@ def test_bench_plot_marks_goals_met_and_missed(tmp_path):
     assert re.search(r"\| v \+ 1 \|.*\| 4.00 \|  \|", body)
 
 
+@pytest.mark.parametrize("distribution, mark", [("pygame", "2 **missed**"), ("pygame-ce", "1 met")])
+def test_bench_goals_follow_the_pygame_measured(tmp_path, distribution, mark):
+    """pygame-ce's vectorised blitter is an anchor to keep up with, pygame's scalar one to double."""
+    records = [{"group": "frame", "name": "alpha blit 640x480", "subject": "quorvel draw_sprite_ext",
+                "anchor": "pygame per-pixel-alpha blit", "subject_s": 4e-5, "anchor_s": 6e-5, "ratio": 1.5}]
+    bench = tmp_path / "bench.json"
+    bench.write_text(json.dumps(records))
+    groups = sorted(name[len("bench_"):-3] for name in os.listdir(os.path.join(ROOT, "bench"))
+                    if name.startswith("bench_") and name.endswith(".py"))
+    (tmp_path / "bench-meta.json").write_text(json.dumps({"groups": groups, "pygame_distribution": distribution}))
+    doc = tmp_path / "performance.md"
+    run_tool("bench_plot.py", "--input", str(bench), "--output", str(tmp_path / "bench.png"), "--doc", str(doc))
+    assert f"| 1.50 | {mark} |" in between(doc.read_text(), "bench table")
+
+
 @pytest.mark.parametrize("meta", [{"groups": ["particles"]}, None])
 def test_bench_plot_refuses_a_partial_run(tmp_path, meta):
     """A run of some groups (make bench ONLY=...), or one whose groups are unknown, rewrites

@@ -26,8 +26,8 @@ MISSED = "#d62728"
 SECTION = "bench table"
 
 
-def goal_of(record):
-    return goal_for(record["name"], record["anchor"])
+def goal_of(record, meta=None):
+    return goal_for(record["name"], record["anchor"], (meta or {}).get("pygame_distribution", "pygame"))
 
 
 def ordered(records):
@@ -46,7 +46,7 @@ def plot(records, path, meta=None):
     ax.barh(ys, ratios, color=[colour[r["group"]] for r in records], height=0.72)
     low, high = min(ratios + [0.5]) / 1.6, max(ratios) * 2.2
     for y, r in zip(ys, records):
-        goal = goal_of(r)
+        goal = goal_of(r, meta)
         text = f"{r['ratio']:.2f}"
         if goal is not None:
             met = r["ratio"] >= goal
@@ -97,7 +97,7 @@ def table(records, meta=None):
         for r in records:
             if r["group"] != group:
                 continue
-            goal = goal_of(r)
+            goal = goal_of(r, meta)
             mark = "" if goal is None else f"{goal:.2g} {'met' if r['ratio'] >= goal else '**missed**'}"
             lines.append(f"| {r['name']} | {r['subject']} | {duration(r['subject_s'])} | {r['anchor']} "
                          f"| {duration(r['anchor_s'])} | {r['ratio']:.2f} | {mark} |")
