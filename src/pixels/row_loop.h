@@ -1,6 +1,7 @@
-// The row skeleton of every SIMD kernel: single elements up to an aligned address, then
-// `Lanes` at a time, then single elements for the tail. Head and tail run the one-element
-// form of the same operation, so the edges never use other maths.
+// The row skeleton of the SIMD kernels (the per-pixel alpha row has its own, for short
+// rows): single elements up to an aligned address, then `Lanes` at a time, then single
+// elements for the tail. Head and tail run the one-element form of the same operation, so the
+// edges never use other maths.
 #pragma once
 
 #include <cstddef>
