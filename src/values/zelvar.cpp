@@ -169,10 +169,13 @@ struct CellKey {
 long index_value(PyObject *o) {
     if (!PyLong_CheckExact(o))
         return long(int_value(o));
-#if PY_VERSION_HEX >= 0x030C0000
     auto *as_long = reinterpret_cast<PyLongObject *>(o);
+#if PY_VERSION_HEX >= 0x030C0000
     if (PyUnstable_Long_IsCompact(as_long))
         return long(PyUnstable_Long_CompactValue(as_long));
+#else
+    if (Py_ABS(Py_SIZE(o)) <= 1) // one digit or none: the value is the digit with its sign
+        return long(Py_SIZE(o)) * long(as_long->ob_digit[0]);
 #endif
     long value = PyLong_AsLong(o);
     if (value == -1 && PyErr_Occurred())
