@@ -16,6 +16,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+# pygame imports numpy, whose OpenBLAS (where installed) starts a thread per CPU that spins
+# on sched_yield while it waits for work: with one thread, the timings are free of them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 from goals import goal_of  # noqa: E402
 from harness import OUT, Bench  # noqa: E402

@@ -16,6 +16,9 @@ import time
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+# pygame imports numpy, whose OpenBLAS (where installed) starts a thread per CPU that spins
+# on sched_yield while it waits for work: with one thread, the timings are free of them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(ROOT, "host"), os.path.join(ROOT, "bench"), os.path.join(ROOT, "demo"), HERE]
