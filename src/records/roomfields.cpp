@@ -90,28 +90,60 @@ int view_index(PyObject *room) {
 
 namespace {
 
+// The four lists of a ZelRoom's view mapping read in place, when all four are Floatlist8.
+bool zelroom_view(PyObject *room, int v, ViewMap &m) {
+    if (!is_zelroom(room))
+        return false;
+    const ZelRoom *r = reinterpret_cast<const ZelRoom *>(room);
+    PyObject *const lists[] = {r->view_xview, r->view_yview, r->view_xport, r->view_yport};
+    for (PyObject *list : lists)
+        if (list == nullptr || !is_floatlist8(list))
+            return false;
+    auto at = [v](PyObject *list) { return reinterpret_cast<const Floatlist8 *>(list)->f[v]; };
+    m.xview = at(lists[0]);
+    m.yview = at(lists[1]);
+    m.xport = at(lists[2]);
+    m.yport = at(lists[3]);
+    return true;
+}
+
 ViewMap view_of(PyObject *room) {
     const Names &n = names();
     const int v = view_index(room);
     ViewMap m;
+    m.xscale = g_view_xscale;
+    m.yscale = g_view_yscale;
+    if (zelroom_view(room, v, m))
+        return m;
     m.xview = view_value(room, n.view_xview, v);
     m.yview = view_value(room, n.view_yview, v);
     m.xport = view_value(room, n.view_xport, v);
     m.yport = view_value(room, n.view_yport, v);
-    m.xscale = g_view_xscale;
-    m.yscale = g_view_yscale;
     return m;
+}
+
+// zelapi.room, read from the module's namespace when zelapi is a plain module that holds it
+// (what its attribute gives); else the attribute, null with the error set when it fails.
+PyObject *zelapi_room() {
+    if (PyModule_CheckExact(zelapi)) {
+        PyObject *room = PyDict_GetItemWithError(PyModule_GetDict(zelapi), names().room);
+        if (room != nullptr)
+            return Py_NewRef(room);
+        if (PyErr_Occurred())
+            return nullptr;
+    }
+    return PyObject_GetAttr(zelapi, names().room);
 }
 
 } // namespace
 
 ViewMap current_view() {
-    Owned room = attr(zelapi, names().room);
+    Owned room = Owned::check(zelapi_room());
     return view_of(room.get());
 }
 
 ViewMap current_view_or_identity() {
-    Owned room = Owned::steal(PyObject_GetAttr(zelapi, names().room));
+    Owned room = Owned::steal(zelapi_room());
     if (!room) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_error();

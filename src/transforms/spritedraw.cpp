@@ -211,16 +211,6 @@ struct Placement {
     double x, y, xscale, yscale;
     long xorigin, yorigin;
     int w, h, clockwise;
-    double cos_turn, sin_turn;
-
-    // Turns the frame by `degrees` clockwise; the cosine and sine are taken once, for both the
-    // culling and the placement.
-    void turn(int degrees) {
-        clockwise = degrees;
-        const double radians = double(degrees) * (M_PI / 180.0);
-        cos_turn = degrees ? std::cos(radians) : 1.0;
-        sin_turn = degrees ? std::sin(radians) : 0.0;
-    }
 
     // The corner (left, top) for the transformed image.
     std::pair<int64_t, int64_t> corner(const SDL_Surface *image) const {
@@ -229,19 +219,22 @@ struct Placement {
     }
 
     // True when the image, whatever its exact size, lies wholly off a display of dw x dh:
-    // known before it is looked up or made. The image's centre follows from the origin as in
-    // origin(); its half extents are bounded from the frame's size: |w| x |h| unturned (the
-    // zoom may round a pixel either way), within the half diagonal turned, two pixels of margin
-    // for the rounding of both.
+    // known before it is looked up or made. Unturned, the image's centre follows from the
+    // origin as in origin(), and its half extents from the frame's size |w| x |h| (the zoom may
+    // round a pixel either way). Turned, the centre lies within the origin's distance from the
+    // frame's centre of (x, y), whatever the angle, and the image within the half diagonal of
+    // its centre: a bound without the angle's sine and cosine. Two pixels of margin for the
+    // rounding of both.
     bool wholly_off(double dw, double dh) const {
         const auto [ox, oy] = unturned_origin();
         const double aw = std::abs(w), ah = std::abs(h);
         double cx = x - ox + aw / 2, cy = y - oy + ah / 2, hx = aw / 2 + 2, hy = ah / 2 + 2;
         if (clockwise) {
             const double dx = ox - aw / 2, dy = oy - ah / 2;
-            cx = x - (dx * cos_turn + dy * sin_turn);
-            cy = y - (-dx * sin_turn + dy * cos_turn);
-            hx = hy = std::sqrt((aw + 2) * (aw + 2) + (ah + 2) * (ah + 2)) / 2 + 2;
+            cx = x;
+            cy = y;
+            hx = hy = std::sqrt(dx * dx + dy * dy) +
+                      std::sqrt((aw + 2) * (aw + 2) + (ah + 2) * (ah + 2)) / 2 + 2;
         }
         return cx - hx >= dw || cy - hy >= dh || cx + hx <= 0 || cy + hy <= 0;
     }
@@ -263,8 +256,9 @@ struct Placement {
         auto [ox, oy] = unturned_origin();
         if (clockwise) {
             const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
-            ox = image->w / 2.0 + dx * cos_turn + dy * sin_turn;
-            oy = image->h / 2.0 - dx * sin_turn + dy * cos_turn;
+            const double turn = double(clockwise) * (M_PI / 180.0);
+            ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
+            oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
         }
         return {ox, oy};
     }
@@ -335,7 +329,7 @@ void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
     at.h = int_of(double(fs->h) * at.yscale, "height");
     if (at.w == 0 || at.h == 0)
         return;
-    at.turn(int_of(angle, "angle"));
+    at.clockwise = int_of(angle, "angle");
     const uint32_t rgb = colour_value(args[7]);
     const uint32_t colori = SDL_MapRGB(screen("draw_sprite_ext")->format, Uint8(rgb & 0xFF),
                                        Uint8((rgb >> 8) & 0xFF), Uint8((rgb >> 16) & 0xFF));
