@@ -268,6 +268,23 @@ def test_negative_one_index_read_raises():
         ZelVar(1)[-1]
 
 
+@pytest.mark.parametrize("key", [-(2**30), -(2**30) + 1, -(2**15)])
+def test_negative_index_reads_raise_at_every_width(key):
+    with pytest.raises(IndexError, match=f"ZelVar index {key} is negative"):
+        ZelVar(1)[key]
+
+
+@pytest.mark.parametrize("key, want", [
+    (0, "a"), (5, "f"), (True, "b"), (6, 0), (2**15, 0), (2**30 - 1, 0), (2**30, 0), (2**62, 0),
+])
+def test_index_reads_at_every_int_width(key, want):
+    """Ints of one machine digit are read inline, others by the general path: the same cells."""
+    v = ZelVar("a")
+    for n, letter in enumerate("abcdef"):
+        v[n] = letter
+    assert v[key] == want and cells(v) == list("abcdef")
+
+
 @pytest.mark.parametrize("key, error", [
     (ZelVar("text"), ValueError), ((ZelVar("text"), 0), ValueError), (2**70, OverflowError),
     ((0, 2**70), OverflowError), (1j, TypeError),

@@ -164,20 +164,32 @@ struct CellKey {
     long i = 0, j = 0;
 };
 
-// An index as int() gives it (floats truncate, a ZelVar through its first cell). From Python
-// 3.12 on, exact ints of one digit, nearly every index, are read inline.
-long index_value(PyObject *o) {
+// The value of an exact int of one digit or none, nearly every index, read inline; false for
+// any other object.
+bool small_int_value(PyObject *o, long &value) {
     if (!PyLong_CheckExact(o))
-        return long(int_value(o));
+        return false;
     auto *as_long = reinterpret_cast<PyLongObject *>(o);
 #if PY_VERSION_HEX >= 0x030C0000
-    if (PyUnstable_Long_IsCompact(as_long))
-        return long(PyUnstable_Long_CompactValue(as_long));
+    if (!PyUnstable_Long_IsCompact(as_long))
+        return false;
+    value = long(PyUnstable_Long_CompactValue(as_long));
 #else
-    if (Py_ABS(Py_SIZE(o)) <= 1) // one digit or none: the value is the digit with its sign
-        return long(Py_SIZE(o)) * long(as_long->ob_digit[0]);
+    if (Py_ABS(Py_SIZE(o)) > 1)
+        return false;
+    value = long(Py_SIZE(o)) * long(as_long->ob_digit[0]); // the digit with its sign
 #endif
-    long value = PyLong_AsLong(o);
+    return true;
+}
+
+// An index as int() gives it (floats truncate, a ZelVar through its first cell).
+long index_value(PyObject *o) {
+    long value;
+    if (small_int_value(o, value))
+        return value;
+    if (!PyLong_CheckExact(o))
+        return long(int_value(o));
+    value = PyLong_AsLong(o);
     if (value == -1 && PyErr_Occurred())
         throw_error();
     return value;
@@ -319,7 +331,7 @@ Py_ssize_t ZelVar_mp_len(PyObject *self) {
 
 // v[k] and v[i, j]. Beyond the extents, at a negative index of a pair and for a key that
 // addresses no cell the read gives 0 and stores nothing; a negative single index is an error.
-PyObject *ZelVar_mp_subscript(PyObject *self, PyObject *key) {
+PyObject *subscript(PyObject *self, PyObject *key) {
     return guard([&]() -> PyObject * {
         CellKey k = classify(key);
         ZelVar_Object *v = as_zelvar(self);
@@ -338,6 +350,16 @@ PyObject *ZelVar_mp_subscript(PyObject *self, PyObject *key) {
         }
         return Py_NewRef(zelvar_zero);
     });
+}
+
+// v[k] of a small int inside the extents, the read scripts make most, without the general
+// path's setup.
+PyObject *ZelVar_mp_subscript(PyObject *self, PyObject *key) {
+    ZelVar_Object *v = as_zelvar(self);
+    long i;
+    if (small_int_value(key, i) && i >= 0 && i < v->arraylen)
+        return load_cell(v, i);
+    return subscript(self, key);
 }
 
 // del v[k]: announced on standard output, then the cell is emptied and reads as 0 again.
