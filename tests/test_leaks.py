@@ -76,7 +76,16 @@ def assert_no_growth(call, cases=1, context=""):
     assert grown < MAX_OBJECTS, f"{grown} more gc-tracked objects{context}"
     assert traced < MAX_TRACED, f"{traced} more bytes traced{context}"
     memory = rss() - memory
-    assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes{context}"
+    if not SANITIZED and memory >= MAX_RSS:
+        # The C allocator may extend its heap once under a new pattern of allocations (SDL's
+        # aligned pixel blocks): a leak grows the resident size again in a second window.
+        gc.collect()
+        release_free_memory()
+        memory = rss()
+        run(call, CALLS // cases)
+        gc.collect()
+        memory = rss() - memory
+    assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes{context}, in two windows"
 
 
 # The random orders: one seed for the run, each order drawn from it and its number.
