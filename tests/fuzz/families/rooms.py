@@ -41,6 +41,8 @@ DRAW_CODE = [
     "import gc; gc.collect()",
     "room.view_visible = None",
     "room.view_xview[0] = 1e300",
+    "room.view_xport = [0.5] * 8",
+    "globals().pop('room', None)",
     "quorvel.set_frame_stats(False)",
     "quorvel.set_frame_stats(True); quorvel.frame_stats()",
     "act('reinit')",
