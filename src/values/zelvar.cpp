@@ -331,7 +331,8 @@ Py_ssize_t ZelVar_mp_len(PyObject *self) {
 
 // v[k] and v[i, j]. Beyond the extents, at a negative index of a pair and for a key that
 // addresses no cell the read gives 0 and stores nothing; a negative single index is an error.
-PyObject *subscript(PyObject *self, PyObject *key) {
+// Kept out of line, so that the small-int read below needs no registers saved.
+[[gnu::noinline]] PyObject *subscript(PyObject *self, PyObject *key) {
     return guard([&]() -> PyObject * {
         CellKey k = classify(key);
         ZelVar_Object *v = as_zelvar(self);
