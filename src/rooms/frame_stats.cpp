@@ -6,6 +6,7 @@
 #include "module/args.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,10 +21,14 @@ struct Total {
     uint64_t ticks = 0;
 };
 
-// Totals by key, in the order the keys were first met.
+// Totals by key, in the order the keys were first met. A small table by address in front of
+// the map finds the keys of a frame (a few sprites and code objects, met over and over) at
+// the cost of one comparison.
 struct Totals {
     std::unordered_map<PyObject *, size_t> index;
     std::vector<Total> items;
+    static constexpr size_t kRecent = 64;
+    std::array<std::pair<PyObject *, size_t>, kRecent> recent{};
 
     // A copy holding references of its own.
     Totals copy() const {
@@ -35,10 +40,14 @@ struct Totals {
     }
 
     void add(PyObject *key, uint64_t spent) {
-        auto [at, fresh] = index.try_emplace(key, items.size());
-        if (fresh)
-            items.push_back(Total{Owned::ref(key)});
-        Total &t = items[at->second];
+        auto &seen = recent[(reinterpret_cast<uintptr_t>(key) >> 4) % kRecent];
+        if (seen.first != key) {
+            auto [at, fresh] = index.try_emplace(key, items.size());
+            if (fresh)
+                items.push_back(Total{Owned::ref(key)});
+            seen = {key, at->second};
+        }
+        Total &t = items[seen.second];
         ++t.count;
         t.ticks += spent;
     }
