@@ -182,9 +182,12 @@ def test_colours_are_taken_as_pygame_takes_them(view, screen, colour, alpha, out
     assert outcomes[0] == outcomes[1]
 
 
-def test_an_opaque_colour_past_64_bits_keeps_its_low_32(view, screen):
-    """pygame fails such an int with an exception left set; its low 32 bits are drawn."""
-    zelapi.py_draw_props.color = 2**70 + 0x00FF00
+@pytest.mark.parametrize("colour", [2**63 + 0x00FF00, 2**64 - 2**32 + 0x00FF00, 2**70 + 0x00FF00,
+                                    -(2**63) - 2**32 + 0x00FF00])
+def test_an_opaque_colour_past_a_signed_64_bits_keeps_its_low_32(view, screen, colour):
+    """pygame 2 fails such an int with an exception left set (a SystemError); its low 32 bits
+    are drawn, as pygame-ce draws those below 2**64."""
+    zelapi.py_draw_props.color = colour
     quorvel.draw_rectangle(100, 50, 110, 60)
     assert tuple(screen.get_at((15, 25)))[:3] == (0, 255, 0)
 

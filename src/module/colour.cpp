@@ -52,24 +52,15 @@ Owned channels(PyObject *sequence) {
     return tuple;
 }
 
-// True when the exact int `o` fits a signed or an unsigned 64-bit integer.
-bool fits_64_bits(PyObject *o) {
-    int overflow = 0;
-    PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow <= 0)
-        return overflow == 0;
-    PyLong_AsUnsignedLongLong(o);
-    if (!PyErr_Occurred())
-        return true;
-    PyErr_Clear(); // OverflowError: wider than 64 bits
-    return false;
-}
-
-// An exact float, dict, object or None, or an exact int that fits 64 bits (pygame 2.1.2 fails a
-// wider one with its exception left set, so that is drawn by its low 32 bits instead).
+// An exact float, dict, object or None, or an exact int that fits a signed 64-bit integer
+// (pygame 2 fails a wider one with its exception left set, so that is drawn by its low 32
+// bits instead, as pygame-ce draws those up to 2**64).
 bool is_inert_builtin(PyObject *o) {
-    if (PyLong_CheckExact(o))
-        return fits_64_bits(o);
+    if (PyLong_CheckExact(o)) {
+        int overflow = 0;
+        PyLong_AsLongLongAndOverflow(o, &overflow);
+        return overflow == 0;
+    }
     return o == Py_None || PyFloat_CheckExact(o) || PyDict_CheckExact(o) ||
            Py_IS_TYPE(o, &PyBaseObject_Type);
 }
