@@ -111,14 +111,15 @@ ViewMap view_of(PyObject *room) {
     const Names &n = names();
     const int v = view_index(room);
     ViewMap m;
+    if (!zelroom_view(room, v, m)) {
+        m.xview = view_value(room, n.view_xview, v);
+        m.yview = view_value(room, n.view_yview, v);
+        m.xport = view_value(room, n.view_xport, v);
+        m.yport = view_value(room, n.view_yport, v);
+    }
+    // After the reads, which can run Python code (a nested frame publishes its own scale).
     m.xscale = g_view_xscale;
     m.yscale = g_view_yscale;
-    if (zelroom_view(room, v, m))
-        return m;
-    m.xview = view_value(room, n.view_xview, v);
-    m.yview = view_value(room, n.view_yview, v);
-    m.xport = view_value(room, n.view_xport, v);
-    m.yport = view_value(room, n.view_yport, v);
     return m;
 }
 
