@@ -212,9 +212,7 @@ class World:
             self.room.drawn_objects.append(system)
         zel6.Room_ResortDrawnObjects(self.room)
         self.stage = Stage(self)
-        variables = (quorvel.ZelVar(0), quorvel.ZelVar(3), quorvel.ZelVar(0))
-        variables[2][1] = 0  # kills per enemy kind: an array of two cells
-        self.game = rules.Game(self.stage, variables)
+        self.game = self.start_game()
         hud = zelapi.ObjectInstance(0, 0, None, -1000, self.objects["obj_hud"])
         zel6.Room_AddInstance(self.room, hud)
         zel6.Room_AddDrawnInstance(self.room, hud)
@@ -224,6 +222,21 @@ class World:
         zelapi.hud_draw = self.timer.wrap("HUD", self.hud_draw)
         zelapi.hud_map = self.timer.wrap("HUD", self.hud_map)
         self.reloaded_at = None
+        self.replay_hint = None  # a line under GAME OVER saying how to play again, when played
+
+    def start_game(self):
+        """New rules with a new ship and score variables: score, lives, kills per kind."""
+        variables = (self.quorvel.ZelVar(0), self.quorvel.ZelVar(3), self.quorvel.ZelVar(0))
+        variables[2][1] = 0  # kills per enemy kind: an array of two cells
+        return rules.Game(self.stage, variables)
+
+    def new_game(self):
+        """A new game in the same room: the last game's ship, shots and enemies leave it, and
+        the waves start again from the first."""
+        old = self.game
+        for inst in [old.ship, *old.shots, *old.enemies]:
+            self.stage.remove(inst)
+        self.game = self.start_game()
 
     def build_room(self, quorvel):
         room = quorvel.ZelRoom()
@@ -329,6 +342,9 @@ class World:
         screen.blit(text, ((W - text.get_width()) // 2, 172))
         score = self.font.render(f"final score {int(self.game.score)}", True, (255, 255, 255))
         screen.blit(score, ((W - score.get_width()) // 2, 240))
+        if self.replay_hint:
+            hint = self.small.render(self.replay_hint, True, (255, 220, 120))
+            screen.blit(hint, ((W - hint.get_width()) // 2, 272))
 
     def hud_map(self):
         """The minimap's markers, drawn in its view: the ship in green, enemies in red, each

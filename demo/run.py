@@ -59,7 +59,7 @@ def parse_args(argv):
                         help="frame to save and reload the game at (default: halfway; -1: never)")
     parser.add_argument("--play", action="store_true",
                         help="open a window and play with the keyboard (arrows, space to fire, "
-                             "Escape to quit)")
+                             "Enter to play again once the game is over, Escape to quit)")
     parser.add_argument("--no-stats", dest="stats", action="store_false",
                         help="leave quorvel's frame statistics off (no split by view, no overlay)")
     parser.add_argument("--checksum", action="store_true",
@@ -86,17 +86,21 @@ def keyboard_keys():
 
 
 OVERLAY_KEY = pygame.K_F3
+REPLAY_KEYS = (pygame.K_RETURN, pygame.K_KP_ENTER)
+REPLAY_HINT = "press Enter to play again"
 
 
-def read_events(overlay):
+def read_events(overlay, world):
     """Whether the window was closed or Escape pressed since the last frame; F3 turns the
-    frame statistics overlay on and off."""
+    frame statistics overlay on and off, and Enter starts a new game once it is over."""
     quit = False
     for e in pygame.event.get():
         if e.type == pygame.QUIT or e.type == pygame.KEYDOWN and e.key == pygame.K_ESCAPE:
             quit = True
         elif e.type == pygame.KEYDOWN and e.key == OVERLAY_KEY and overlay is not None:
             overlay.shown = not overlay.shown
+        elif e.type == pygame.KEYDOWN and e.key in REPLAY_KEYS and world.game.over:
+            world.new_game()
     return quit
 
 
@@ -166,15 +170,17 @@ class Overlay:
             lines.append(f"slowest draw code: instance {inst.id}, {1000 * spent:.2f} ms")
         return lines
 
+    TOP = level.HUD_H + 4  # below the HUD's panel, which stays readable
+
     def draw(self, screen):
         if not self.shown:
             return
         texts = [self.font.render(line, True, (255, 255, 255)) for line in self.lines()]
         panel = pygame.Surface((max(t.get_width() for t in texts) + 8, 16 * len(texts) + 6))
         panel.set_alpha(170)
-        screen.blit(panel, (4, 4))
+        screen.blit(panel, (4, self.TOP))
         for n, text in enumerate(texts):
-            screen.blit(text, (8, 7 + 16 * n))
+            screen.blit(text, (8, self.TOP + 3 + 16 * n))
 
 
 def open_display(args):
@@ -208,6 +214,8 @@ def play(args, folder):
     world = level.World(screen, folder)
     world.stats = FrameStats(world.quorvel) if args.stats else None
     overlay = Overlay(world.stats) if args.play and world.stats else None
+    if args.play:
+        world.replay_hint = REPLAY_HINT
     sheet = ContactSheet(columns=4, thumb=(320, 240)) if args.out else None
     sheet_every = max(1, args.frames // 12)
     late_frame = None
@@ -217,7 +225,7 @@ def play(args, folder):
     while args.frames <= 0 or frames < args.frames:
         n = frames
         if args.play:
-            if read_events(overlay):
+            if read_events(overlay, world):
                 break
             keys = keyboard_keys()
         else:

@@ -97,5 +97,46 @@ print(overlay.lines())
     hidden, shown, lines = result.stdout.splitlines()[-3:]
     assert hidden == "None"
     x0, y0, x1, y1 = json.loads(shown)
-    assert 0 < x0 < 20 and 0 < y0 < 20 and x1 < 400 and y1 < 80  # a few lines at the top left
+    hud_bottom = 32  # the HUD's panel, with the score, stays readable above it
+    assert 0 < x0 < 20 and hud_bottom < y0 < hud_bottom + 20 and x1 < 400 and y1 < hud_bottom + 80
     assert "Room_Draw 2.10 ms" in lines and "view 0: backgrounds 1.00  instances 0.50  particles 0.00" in lines
+
+
+def test_enter_starts_a_new_game_once_the_game_is_over(tmp_path):
+    """Played with no input the ship is lost within a minute of frames; Enter then starts a
+    new game in the same room, and Enter during a game does nothing."""
+    code = f"""
+import json, sys
+sys.path.insert(0, {os.path.join(ROOT, 'demo')!r})
+import pygame, run, level, zelapi
+args = run.parse_args(["--play", "--frames", "1", "--no-stats"])
+screen = run.open_display(args)
+pygame.font.init()
+world = level.World(screen, {str(tmp_path)!r})
+world.replay_hint = run.REPLAY_HINT
+enter = pygame.event.Event(pygame.KEYDOWN, key=pygame.K_RETURN, mod=0, unicode="\\r", scancode=40)
+pygame.event.post(enter)
+run.read_events(None, world)
+during = world.game.frame
+for n in range(3000):
+    world.frame(set())
+    if world.game.over:
+        break
+over = world.game.state()
+old = {{id(i) for i in zelapi.instances.values()}}
+pygame.event.post(enter)
+run.read_events(None, world)
+world.frame(set())
+new = world.game
+print(json.dumps([during, over, new.state(), id(new.ship) in old,
+                  [id(i) in old for i in (*new.enemies, new.ship)],
+                  sum(i.object_index is world.objects["obj_ship"] for i in zelapi.instances.values())]))
+"""
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
+    during, over, new, ship_was_there, kept, ships = json.loads(result.stdout.splitlines()[-1])
+    assert during == 0  # Enter while playing did not restart anything
+    assert over["over"] and over["lives"] == 0 and over["frame"] > 100
+    assert new["frame"] == 1 and new["lives"] == 3 and new["score"] == 0 and not new["over"]
+    assert new["kills"] == [0, 0] and new["enemies"] == [] and new["ship"] == [60.0 + 1.6, 100.0]
+    assert not ship_was_there and ships == 1  # the old ship left the room with its game
