@@ -81,7 +81,7 @@ pytest: build
 demo: build
 	$(RUN) demo/run.py
 
-# A window for a person to play in (arrows, space, Enter plays again, Escape quits): the headless driver set above
+# A window for a person to play in (arrows, space, Escape quits): the headless driver set above
 # is dropped unless the caller chose a driver. FRAMES=N stops after N frames (0: until quit);
 # PLAY_ARGS passes more options to demo/run.py (--out FILE writes the pictures).
 play: build
