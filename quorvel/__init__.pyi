@@ -5,38 +5,97 @@ import pygame.surface
 
 __version__: str
 
-def breakable(*args: Any) -> None: ...
-def init_subsystems(*args: Any) -> None: ...
-def set_SDL_screen(screen: pygame.surface.Surface, /) -> None: ...
+def breakable(*args: Any) -> None:
+    """A hook for GDB.
+
+    Prints "breakable": a place for a debugger to stop. Takes any arguments.
+    """
+def init_subsystems(*args: Any) -> None:
+    """Initialize the subsystem variables.
+
+    Initialises SDL's video subsystem; returns None whatever SDL reports.
+    """
+def set_SDL_screen(screen: pygame.surface.Surface, /) -> None:
+    """Store the SDL screen in a C variable.
+
+    Keeps the display Surface and derives COLOR_WHITE, white as a pixel value of the
+    display. Call it again after every change of display mode.
+    """
 def RegisterInstancesDict(
     instances: Any, base_type: Any, zero_type: Any, particlesystem_type: Any, /
-) -> None: ...
-def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = ..., /) -> ZelSprite:
-    """Create a new ZelSprite from a Pygame surface."""
+) -> None:
+    """Store data for InstanceList.
+
+    instances: the dict from instance id to instance; base_type: the instances' base type;
+    zero_type: the type of the placeholder instance 0; particlesystem_type: the particle
+    system type. Also binds every host name quorvel calls (quorvel._bindings() shows them).
+    """
+def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = None, /) -> ZelSprite:
+    """Create a new ZelSprite from a Pygame surface.
+
+    A sprite of one frame: a copy of the surface in the display's format, with its colour
+    key. Its origin is (0, 0).
+    """
 def draw_sprite_ext(
     sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,
     angle: float, colour: Any, alpha: float, /
 ) -> None:
     """Draw a sprite.
 
-    colour: a colour value (0xBBGGRR, its low 24 bits) or an (r, g, b) sequence, multiplying
-    the frame's colours. alpha: an opacity 0.0 to 1.0, rounded to a byte.
+    Colour arguments: colour: colour value (a number's low 24 bits) or an (r, g, b)
+    sequence; it multiplies the frame's colours.
+    Alpha arguments: alpha: opacity, rounded to a byte (int(alpha * 255 + 0.5), clamped to
+    0..255).
+
+    Draws frame subimg % len(sprite.subimages) with its origin at the room point (x, y),
+    through the current view of zelapi.room (whose scale scales the sprite too), as the
+    host's zelapi.draw_sprite_ext does. The size is int(frame_width * xscale) by
+    int(frame_height * yscale) (a zero side draws nothing); the angle is int(angle) degrees,
+    counter-clockwise on the screen; the origin lands on the point rounded half to even.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def Room_Draw(room: Any, surface: pygame.surface.Surface, /) -> None:
-    """Draw the current room."""
+    """Draw the current room.
+
+    One frame of the room: each visible view 0 to 7 in turn (backgrounds, then the drawing
+    list in order), or without views the backgrounds, tiles and each object's Draw(). An
+    error in a view is raised when the frame ends.
+    """
 def set_frame_stats(on: Any, /) -> None:
     """Record where the time of each frame of Room_Draw goes (on), or stop and forget it."""
 def frame_stats() -> dict[str, Any] | None:
-    """The last frame's statistics while they are recorded, else None."""
+    """The last frame's statistics while they are recorded, else None.
+
+    {"frame": seconds, "views": [{"view", "backgrounds", "instances", "particles"}, ...],
+    "sprites": [(sprite, drawings, seconds), ...], "draw_code": [(code, runs, seconds),
+    ...], "slowest": (instance, seconds) or None}, the lists costliest first.
+    """
 def Room_DrawBackgrounds(room: Any, surface: pygame.surface.Surface, x: float, y: float, /) -> None:
-    """Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) at the view scale."""
-def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = ..., /) -> None:
+    """Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) at the view scale.
+
+    room.bgcolor is a colour value (red in the low byte). Positions are int((p - x) * scale)
+    at the scale zel6.view_xscale, zel6.view_yscale; sizes are truncated the same way.
+    """
+def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = 0.0, /) -> None:
     """Draw a rectangle.
 
-    Room coordinates, through the current view of zelapi.room. The colour and alpha are
-    zelapi.py_draw_props.color (at opacity 1.0 whatever pygame's fill takes, otherwise made a
-    pixel value of the display) and .alpha, an opacity 0.0 to 1.0 (below 1.0 blended with
-    the byte alpha trunc(255 * alpha)).
+    Colour arguments: zelapi.py_draw_props.color: at opacity 1.0 whatever pygame's fill and
+    draw.rect take; otherwise turned into a pixel value of the display by
+    zelapi.__color_to_int.
+    Alpha arguments: zelapi.py_draw_props.alpha: opacity; 1.0 lets pygame draw, anything
+    else blends with the byte alpha trunc(255 * alpha) (low byte; negative as 0).
+
+    For draw code: room coordinates, through the current view of zelapi.room (x' = round((x
+    - view_xview) * scale) + view_xport, halves away from zero). An outline of 0.5 or more
+    draws a one-pixel outline instead of filling.
+
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    A byte alpha is an int 0 to 255 of which only the low byte counts; 255 covers the
+    background, 0 leaves it (darkened a step). Not an opacity.
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def _state() -> dict[str, Any]: ...
 def _bindings() -> dict[str, Any]: ...
@@ -322,55 +381,108 @@ def fill_translucent(
 ) -> None:
     """Draw a rectangle, possibly with alpha blending.
 
-    color: a pixel value of `surface` (surface.map_rgb(...)). alpha: a byte alpha 0 to 255
-    (low byte only; 255 is opaque), not an opacity.
+    Colour arguments: color: pixel value of surface.
+    Alpha arguments: alpha: byte alpha.
+
+    Fills the columns x1 <= x < x2 and rows y1 <= y < y2 of the surface (x2 and y2 are not
+    drawn; reversed corners draw nothing), clipped to it on all four sides. color is a
+    32-bit signed int, as surface.map_rgb(...) gives it. All blending truncates; the pixels
+    drawn have alpha 0 on a surface with per-pixel alpha.
+
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    A byte alpha is an int 0 to 255 of which only the low byte counts; 255 covers the
+    background, 0 leaves it (darkened a step). Not an opacity.
     """
 def fast_draw_gradient_v(
-    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t: int, col_b: int, alpha: int, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t: int, col_b: int,
+    alpha: int, /
 ) -> None:
     """Draw a vertical gradient, with alpha blending.
 
-    col_t, col_b: colour values (0xBBGGRR). alpha: a byte alpha 0 to 255, not an opacity.
+    Colour arguments: col_t, col_b: colour values.
+    Alpha arguments: alpha: byte alpha.
+
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface. The gradient runs from
+    col_t on row y1 toward col_b: its position starts at 1.0 and falls by 1 / (y2 - y1) per
+    row, and a row mixes in trunc(255 * position) / 256 of col_t; clipping does not move it.
+    Colours keep their low 32 bits.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    A byte alpha is an int 0 to 255 of which only the low byte counts; 255 covers the
+    background, 0 leaves it (darkened a step). Not an opacity.
     """
 def fast_draw_gradients_vc(
-    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
-    col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t1: int,
+    col_b1: int, alpha1: float, col_2: int, alpha2: float, /
 ) -> None:
     """Draw a vertical translucent gradient, then fill translucently.
 
-    col_t1, col_b1: colour values (0xBBGGRR); col_2: a pixel value of `surface`.
-    alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    Colour arguments: col_t1, col_b1: colour values; col_2: pixel value.
+    Alpha arguments: opacities, clamped to 0..1 (NaN is 0).
+
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, the gradient as in
+    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
+    are folded once per call on the 256 scale and truncated.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def fast_draw_gradients_vv(
-    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
-    col_t1: int, col_b1: int, alpha1: float, col_t2: int, col_b2: int, alpha2: float, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t1: int,
+    col_b1: int, alpha1: float, col_t2: int, col_b2: int, alpha2: float, /
 ) -> None:
     """Draw two vertical translucent gradients.
 
-    col_t1, col_b1, col_t2, col_b2: colour values (0xBBGGRR).
-    alpha1, alpha2: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    Colour arguments: all colour values.
+    Alpha arguments: opacities, clamped.
+
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
+    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
+    are folded once per call on the 256 scale and truncated.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def fast_draw_gradients_vcv(
-    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
-    col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
-    col_t3: int, col_b3: int, alpha3: float, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t1: int,
+    col_b1: int, alpha1: float, col_2: int, alpha2: float, col_t3: int, col_b3: int,
+    alpha3: float, /
 ) -> None:
     """Draw a vertical gradient, a constant, and another vgrad, each alphablent.
 
-    col_t1, col_b1, col_t3, col_b3: colour values (0xBBGGRR); col_2: a pixel value of
-    `surface`. alpha1, alpha2, alpha3: opacities 0.0 to 1.0 (clamped), not byte alphas.
+    Colour arguments: col_2: pixel value; the others colour values.
+    Alpha arguments: opacities, clamped.
+
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
+    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
+    are folded on the 255 scale, so with every opacity 0 the surface still darkens by 1/256.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def fast_draw_gradients_vcvvc(
-    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int,
-    col_t1: int, col_b1: int, alpha1: float, col_2: int, alpha2: float,
-    col_t3: int, col_b3: int, alpha3: float, col_t4: int, col_b4: int, alpha4: float,
-    col_5: int, alpha5: float, /
+    surface: pygame.surface.Surface, x1: int, y1: int, x2: int, y2: int, col_t1: int,
+    col_b1: int, alpha1: float, col_2: int, alpha2: float, col_t3: int, col_b3: int,
+    alpha3: float, col_t4: int, col_b4: int, alpha4: float, col_5: int, alpha5: float, /
 ) -> None:
     """More complex gradients.
 
-    col_t1, col_b1, col_t3, col_b3, col_t4, col_b4: colour values (0xBBGGRR); col_2, col_5:
-    pixel values of `surface`. alpha1 to alpha5: opacities 0.0 to 1.0 (clamped), not byte
-    alphas.
+    Colour arguments: col_2, col_5: pixel values; the others colour values.
+    Alpha arguments: opacities, clamped.
+
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
+    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
+    are folded once per call on the 256 scale and truncated.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def fast_draw_rectangle_color(
     x1: int, y1: int, x2: int, y2: int, col_tl: int, col_tr: int, col_br: int, col_bl: int,
@@ -378,9 +490,22 @@ def fast_draw_rectangle_color(
 ) -> None:
     """C core for draw_rectangle_color.
 
-    On the display. col_tl, col_tr, col_br, col_bl: colour values (0xBBGGRR), or, all four
-    equal, one pixel value of the display. alpha: an opacity 0.0 to 1.0 (used as the byte
-    trunc(255 * alpha); 1.0 sets the pixels), not a byte alpha.
+    Colour arguments: four equal corners: one pixel value of the display; otherwise four
+    colour values.
+    Alpha arguments: alpha: opacity 0.0 to 1.0, used as the byte alpha trunc(255 * alpha);
+    1.0 sets the pixels.
+
+    On the display, in its pixels: columns x1 <= x < x2, rows y1 <= y < y2 (reversed corners
+    are swapped first), clipped. The corners blend bilinearly, rows over the full height
+    from y1, columns over the visible width from x1. A true outline draws a one-pixel frame
+    on the rectangle's own edges, each pixel once; four equal corners always fill.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    A byte alpha is an int 0 to 255 of which only the low byte counts; 255 covers the
+    background, 0 leaves it (darkened a step). Not an opacity.
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def _simd_level() -> str:
     """The active SIMD level of the pixel kernels: 'scalar', 'sse2' or 'avx2'."""
@@ -388,21 +513,58 @@ _testhooks_api: Any
 """Capsule of the table of quorvel's own code that the test hooks module built beside the
 package runs; nothing to use from Python."""
 
-def flip_v(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
-def flip_h(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
-def flip_vh(surface: pygame.surface.Surface, /) -> pygame.surface.Surface: ...
-def scale(surface: pygame.surface.Surface, xscale: float, yscale: float, /) -> pygame.surface.Surface: ...
+def flip_v(surface: pygame.surface.Surface, /) -> pygame.surface.Surface:
+    """Flip a surface.
+
+    A new surface, upside down (rows reversed); any pixel size. The source is left as it is.
+    """
+def flip_h(surface: pygame.surface.Surface, /) -> pygame.surface.Surface:
+    """Flip a surface.
+
+    A new surface, mirrored left to right; 4-byte pixels only. The source is left as it is.
+    """
+def flip_vh(surface: pygame.surface.Surface, /) -> pygame.surface.Surface:
+    """Flip a surface.
+
+    A new surface, turned half round (both flips); 4-byte pixels only. The source is left as
+    it is.
+    """
+def scale(
+    surface: pygame.surface.Surface, xscale: float, yscale: float, /
+) -> pygame.surface.Surface:
+    """Scale a Pygame surface.
+
+    A new surface stretched with smoothing by the factors (a negative one mirrors), with the
+    colour key carried over. Factors must be finite and give at most 8192 x 8192 pixels.
+    """
 def rotoscale(
     surface: pygame.surface.Surface, xscale: float, yscale: float, angle: float, /
-) -> pygame.surface.Surface: ...
-def sprite_scalecache_add(
-    spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any,
-    colori: int, alpha: int, flatten: int, /
 ) -> pygame.surface.Surface:
-    """Build a transformed frame of a sprite into its scale cache.
+    """Rotate and scale a Pygame surface; return a new Pygame surface.
 
-    colori: a pixel value of the display multiplying the colours (COLOR_WHITE leaves them);
-    coloro is not read. alpha: a byte alpha 0 to 255 (255 opaque), not an opacity.
+    angle: degrees, counter-clockwise on the screen, truncated toward zero to whole degrees
+    and never taken modulo 360. No smoothing and no colour key on the result.
+    """
+def sprite_scalecache_add(
+    spr: Any, key: Any, subimg: int, w: int, h: int, clockwise: int, coloro: Any, colori: int,
+    alpha: int, flatten: int, /
+) -> pygame.surface.Surface:
+    """Build a transformed subimage of a sprite and store it in the sprite's scalecache.
+
+    Colour arguments: colori: pixel value of the display, multiplying the colour channels
+    (COLOR_WHITE leaves them); coloro is accepted and not read.
+    Alpha arguments: alpha: byte alpha, 255 opaque.
+
+    Frame subimg of spr, mirrored for a negative w or h, sized |w| x |h|, turned by
+    clockwise degrees counter-clockwise on the screen (whatever the name), its colours
+    multiplied by colori and faded to alpha (with flatten: a per-pixel-alpha image faded by
+    its alpha mod). Stored in spr.scalecache[key] and returned; the sprite's own frames
+    never change.
+
+    A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
+    gives it (0xFF0000 is red on the usual display).
+    A byte alpha is an int 0 to 255 of which only the low byte counts; 255 covers the
+    background, 0 leaves it (darkened a step). Not an opacity.
     """
 
 @type_check_only
@@ -414,74 +576,160 @@ class _Particle:
     """A particle handle (a capsule named "quorvel.particle")."""
 
 def part_type_create(*args: Any) -> _ParticleType:
-    """C implementation of part_type_create."""
-def part_type_size(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
-    """Set min/max/incr/wiggle for particle size."""
-def part_type_speed(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
-    """Set min/max/incr/wiggle por particle speed."""
-def part_type_direction(handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /) -> None:
-    """Set the direction min/max/incr/wiggle."""
-def part_type_orientation(
-    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, relative: float, /
+    """C implementation of part_type_create.
+
+    A new particle type handle: a life of 30 frames, size and scales 1.0, opacity 1.0,
+    speed, direction and orientation 0, blend 0, no shape, its colours COLOR_WHITE.
+    """
+def part_type_size(
+    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /
 ) -> None:
-    """Set the orientation min/max/incr/wiggle/relativity for this particle type."""
+    """Set min/max/incr/wiggle for particle size.
+
+    A particle's size is drawn from [min, max) at birth; each step adds incr and a random
+    amount in [-wiggle, wiggle). The size scales the shape.
+    """
+def part_type_speed(
+    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /
+) -> None:
+    """Set min/max/incr/wiggle por particle speed.
+
+    Pixels per step, drawn from [min, max) at birth; incr and wiggle are recorded, and the
+    speed does not change after birth.
+    """
+def part_type_direction(
+    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float, /
+) -> None:
+    """Set the direction min/max/incr/wiggle.
+
+    Degrees, drawn from [min, max) at birth: 0 moves down the screen (growing y), 90 to the
+    left (falling x), 180 up and 270 to the right. incr and wiggle are recorded, and the
+    direction does not change after birth.
+    """
+def part_type_orientation(
+    handle: _ParticleType | ZelVar, min: float, max: float, incr: float, wiggle: float,
+    relative: float, /
+) -> None:
+    """Set the orientation min/max/incr/wiggle/relativity for this particle type.
+
+    The image's angle in degrees, counter-clockwise on the screen, drawn from [min, max) at
+    birth, then incr and a random amount in [-wiggle, wiggle) added each step and clamped to
+    [min, max]. Drawn in whole degrees (steps of 16 when the image is also resized).
+    relative is truncated to an int and recorded.
+    """
 def part_type_life(handle: _ParticleType | ZelVar, min: float, max: float, /) -> None:
-    """Set the particle minimum and maximum lifespan in frames."""
+    """Set the particle minimum and maximum lifespan in frames.
+
+    A particle lives trunc(min + (max - min) * u) frames, u drawn from [0, 1).
+    """
 def part_type_gravity(handle: _ParticleType | ZelVar, amount: float, direction: float, /) -> None:
-    """Set the gravity strength and angle."""
+    """Set the gravity strength and angle.
+
+    Recorded only: gravity does not move particles. direction in degrees, as
+    part_type_direction's.
+    """
 def part_type_scale(handle: _ParticleType | ZelVar, xscale: float, yscale: float, /) -> None:
     """Set the x and y scale factors for the particle type."""
 def part_type_alpha2(handle: _ParticleType | ZelVar, start: float, end: float, /) -> None:
     """Set start and end alphas, linear interpolation.
 
-    start, end: opacities 0.0 to 1.0 (as the byte trunc(255 * alpha)), not byte alphas.
+    Alpha arguments: opacities, as the byte trunc(255 * alpha) capped at 255.
+
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
-def part_type_alpha3(handle: _ParticleType | ZelVar, start: float, half: float, end: float, /) -> None:
+def part_type_alpha3(
+    handle: _ParticleType | ZelVar, start: float, half: float, end: float, /
+) -> None:
     """Set start/half/end alphas.
 
-    start, half, end: opacities 0.0 to 1.0 (as the byte trunc(255 * alpha)), not byte alphas.
+    Alpha arguments: opacities, as the byte trunc(255 * alpha) capped at 255.
+
+    An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
 def part_type_color3(handle: _ParticleType | ZelVar, start: int, half: int, end: int, /) -> None:
     """Lowlevel color3 implementation.  Expects ints.
 
-    start, half, end: colour values (0xBBGGRR), subtracted from the shape: each channel
-    loses 255 minus the colour's channel.
+    Colour arguments: colour values (a new type starts with COLOR_WHITE, which is white as a
+    colour value too on the usual display); the colour is subtracted: each channel of the
+    shape loses 255 - that channel, saturating.
+
+    A particle's colour runs from start through half to end over its life.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     """
 def part_type_blend(handle: _ParticleType | ZelVar, mode: float, /) -> None:
-    """Set particle blend mode flag."""
+    """Set particle blend mode flag.
+
+    0 blends normally; 1 or 128 adds the image's bytes, capped at 255 (another mode prints a
+    line and blends normally).
+    """
 def part_type_shape(handle: _ParticleType | ZelVar, surface: pygame.surface.Surface, /) -> None:
-    """Set the shape of a particle type."""
+    """Set the shape of a particle type.
+
+    The image particles of the type are drawn with: a pygame Surface (TypeError otherwise).
+    """
 def part_type_sprite(
     handle: _ParticleType | ZelVar, sprite: Any, animate: float, stretch: float, random: float, /
 ) -> None:
-    """Set particle type to use a sprite/animated/stretched/random"""
+    """Set particle type to use a sprite/animated/stretched/random
+
+    The type's particles are drawn with the sprite, frame by frame when animate (over the
+    whole life when stretch).
+    """
 def CParticle_type_cache_clear(handle: _ParticleType | ZelVar, /) -> None:
-    """Remove cache of prerendered particle surfaces for this type."""
+    """Remove cache of prerendered particle surfaces for this type.
+
+    A type keeps at most 101 prepared images and 64 MiB; a miss beyond either empties the
+    cache.
+    """
 def CParticle_new(handle: _ParticleType | ZelVar, x: float, y: float, /) -> _Particle:
-    """Create a new particle."""
+    """Create a new particle.
+
+    A particle of the type at (x, y): direction, speed, size, life and orientation drawn
+    from the type's ranges.
+    """
 def CParticle_new_size_color(
     handle: _ParticleType | ZelVar, x: float, y: float, size: float, color: int, /
 ) -> _Particle:
     """Create a new particle of a given size and color.
 
-    color: a colour value (0xBBGGRR), for the particle's whole life.
+    Colour arguments: color: colour value, for the particle's whole life, subtracted as
+    part_type_color3's.
+
+    A particle of the type at (x, y), of the given size, drawn centred on its position.
+
+    A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     """
 def CParticle_step(particle: _Particle, /) -> int:
-    """Per-particle step function."""
+    """Per-particle step function.
+
+    Ages the particle by one frame and moves it by its speed in its direction; returns its
+    remaining life.
+    """
 def CParticle_dec_ttl(particle: _Particle, /) -> int:
     """Decrement the particle TTL and return the new value."""
 def CParticle_dec_ttl_and_render(particle: _Particle, dx: int, dy: int, /) -> int:
-    """Decrement the particle TTL and render if the particle still should exist."""
+    """Decrement the particle TTL and render if the particle still should exist.
+
+    Steps the particle and, while it lives, draws it on the display centred on (trunc(x +
+    dx), trunc(y + dy)). Returns its remaining life.
+    """
 def CParticle_attach_beancounter(particle: _Particle, counter: Beancounter, /) -> None:
     """Attach a beancounter to the particle.  The beancounter will be increased.  Destroying the particle will decrease it.  If there is a preexisting beancounter, it will be decreased."""
 def random_seed(seed: int, /) -> None:
     """Seed the random generator of particle creation and stepping: the same seed gives the same particles."""
 def particles_step_and_render(particles: list[_Particle], dx: int, dy: int, /) -> int:
-    """Step every particle of the list in order and draw the living ones; remove the dead ones from the list in place, keeping the order. Return the number alive."""
+    """Step every particle of the list in order and draw the living ones; remove the dead ones from the list in place, keeping the order. Return the number alive.
+
+    Each particle is drawn as CParticle_dec_ttl_and_render draws it, offset by (dx, dy).
+    """
 def particles_step(particles: list[_Particle], /) -> int:
     """Step every particle of the list in order; remove the dead ones from the list in place, keeping the order. Return the number alive."""
 def particles_burst(
     handle: _ParticleType | ZelVar, x: float, y: float, n: int, particles: list[_Particle],
     counter: Beancounter | None = None, /
 ) -> None:
-    """Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; attach each to the counter if one is given."""
+    """Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; attach each to the counter if one is given.
+
+    n runs from 0 to 2**24 (ValueError outside).
+    """

@@ -66,3 +66,70 @@ def test_the_stub_says_each_functions_colour_forms_and_alpha_units_as_the_guide_
         if missing:
             differing[name] = missing
     assert not differing
+
+
+# ---- one source for each function's documentation ---------------------------------------
+
+def gen_docs():
+    import importlib.util
+
+    found = importlib.util.spec_from_file_location("gen_docs", os.path.join(ROOT, "tools", "gen_docs.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+GEN = gen_docs()
+ENTRIES = GEN.load()
+PUBLIC_FUNCTIONS = sorted(name for name in dir(quorvel) if not name.startswith("_")
+                          and callable(getattr(quorvel, name)) and not isinstance(getattr(quorvel, name), type))
+
+
+def test_every_public_function_is_documented_in_the_one_source():
+    lacking = [name for name in PUBLIC_FUNCTIONS if name not in ENTRIES]
+    assert not lacking, (f"docs/functions.toml has no entry for {lacking}: add one (signature, "
+                         "summary, colours/alpha where it takes them, text) and run tools/gen_docs.py")
+    unknown = [name for name in ENTRIES if name not in PUBLIC_FUNCTIONS]
+    assert not unknown, f"docs/functions.toml documents {unknown}, which the module lacks"
+
+
+def test_the_doc_strings_stub_and_guide_table_are_written_from_the_source():
+    stale = [os.path.relpath(path, ROOT) for path in GEN.stale(GEN.outputs(ENTRIES))]
+    assert not stale, f"{stale} differ from docs/functions.toml: run /usr/bin/python3 tools/gen_docs.py"
+
+
+@pytest.mark.parametrize("name", sorted(set(ENTRIES) & set(PUBLIC_FUNCTIONS)))
+def test_help_shows_what_the_source_says(name):
+    """The built module carries the source's text (no doc string of its own left in the
+    function table), and its signature is the one the stub types."""
+    import inspect
+
+    function = getattr(quorvel, name)
+    assert function.__doc__ == GEN.body(ENTRIES[name])
+    assert f"{name}{inspect.signature(function)}" == GEN.text_signature(name, ENTRIES[name])
+
+
+@pytest.mark.parametrize("name, says", [
+    ("fast_draw_rectangle_color", ["opacity 0.0 to 1.0", "four colour values", "pixel value of the display",
+                                   "A colour value is the scripts' colour 0xBBGGRR"]),
+    ("fill_translucent", ["byte alpha", "pixel value of surface", "Not an opacity."]),
+    ("fast_draw_gradient_v", ["colour values", "byte alpha", "rows y1 <= y < y2"]),
+    ("part_type_direction", ["0 moves down the screen (growing y), 90 to the left"]),
+    ("part_type_alpha3", ["opacities", "Not a byte alpha."]),
+    ("rotoscale", ["counter-clockwise", "truncated toward zero"]),
+])
+def test_help_says_the_forms_units_and_directions(name, says):
+    import pydoc
+
+    text = " ".join(pydoc.render_doc(getattr(quorvel, name), renderer=pydoc.plaintext).split())
+    for words in says:
+        assert words in text, f"help({name}) does not say {words!r}"
+
+
+def test_a_stub_edited_by_hand_is_found_stale(tmp_path, monkeypatch):
+    with open(GEN.STUB, encoding="utf-8") as f:
+        edited = f.read().replace("byte alpha", "alpha", 1)
+    stub = tmp_path / "__init__.pyi"
+    stub.write_text(edited, encoding="utf-8")
+    monkeypatch.setattr(GEN, "STUB", str(stub))
+    assert GEN.stale(GEN.outputs(ENTRIES)) == [str(stub)]

@@ -80,7 +80,13 @@ DOCS = {
 
 @pytest.mark.parametrize("name, doc", DOCS.items())
 def test_doc_strings_stay_as_documented(name, doc):
-    assert getattr(quorvel, name).__doc__ == doc
+    """A type's doc string stands as documented; a function's opens with its documented
+    sentence on a line of its own, followed by what docs/functions.toml says of it."""
+    obj = getattr(quorvel, name)
+    if isinstance(obj, type):
+        assert obj.__doc__ == doc
+    else:
+        assert obj.__doc__.split("\n")[0] == doc
 
 
 def test_record_methods_keep_their_doc_strings():
@@ -110,11 +116,10 @@ with open(STUB, encoding="utf-8") as _f:
 @pytest.mark.parametrize("old, new, reported", [
     ("def flip_v(surface: pygame.surface.Surface, /)", "def flip_v(image: pygame.surface.Surface, /)", "flip_v"),
     ("def flip_h(surface: pygame.surface.Surface, /)", "def flip_h(surface: pygame.surface.Surface)", "flip_h"),
-    ("name: Any = ..., /) -> ZelSprite", "name: Any, /) -> ZelSprite", "ZelSprite_from_surface"),
-    ("def scale(surface: pygame.surface.Surface, xscale: float, yscale: float, /)",
-     "def scale(surface: pygame.surface.Surface, xscale: float, /)", "scale"),
-    ("def breakable(*args: Any) -> None: ...", "", "breakable"),
-    ("def breakable(*args: Any) -> None: ...", "class breakable: ...", "breakable"),
+    ("name: Any = None, /) -> ZelSprite", "name: Any, /) -> ZelSprite", "ZelSprite_from_surface"),
+    ("def set_SDL_screen(screen: pygame.surface.Surface, /)", "def set_SDL_screen()", "set_SDL_screen"),
+    ("def breakable(*args: Any) -> None:", "if True:", "breakable"),  # its doc string stays behind
+    ("def breakable(*args: Any) -> None:", "class breakable:", "breakable"),
     ("def _state() -> dict[str, Any]: ...", "def _state() -> dict[str, Any]: ...\ndef _gone() -> None: ...", "_gone"),
     ("def _bindings() -> dict[str, Any]: ...", "", "_bindings"),
     ("def __sizeof__(self) -> int: ...", "def __sizeof__(self, deep: bool) -> int: ...", "ZelVar.__sizeof__"),

@@ -8,6 +8,7 @@
 #include "module/names.h"
 #include "module/state.h"
 #include "module/surface.h"
+#include "entry/docstrings.h"
 #include "entry/testhooks_api.h"
 #include "particles/handles.h"
 #include "particles/particles.h"
@@ -81,37 +82,22 @@ PyObject *host_bindings(PyObject *, PyObject *) {
 }
 
 PyMethodDef QuorvelDefs[] = {
-    {"breakable", breakable, METH_VARARGS, "breakable(*args)\n--\n\nA hook for GDB."},
-    {"init_subsystems", init_subsystems, METH_VARARGS,
-     "init_subsystems(*args)\n--\n\nInitialize the subsystem variables."},
-    {"CParticle_new", part::CParticle_new, METH_VARARGS,
-     "CParticle_new(handle, x, y, /)\n--\n\nCreate a new particle."},
+    {"breakable", breakable, METH_VARARGS, doc::breakable},
+    {"init_subsystems", init_subsystems, METH_VARARGS, doc::init_subsystems},
+    {"CParticle_new", part::CParticle_new, METH_VARARGS, doc::CParticle_new},
     {"CParticle_new_size_color", part::CParticle_new_size_color, METH_VARARGS,
-     "CParticle_new_size_color(handle, x, y, size, color, /)\n--\n\n"
-     "Create a new particle of a given size and color."},
-    {"CParticle_step", part::CParticle_step, METH_O,
-     "CParticle_step(particle, /)\n--\n\nPer-particle step function."},
-    {"CParticle_dec_ttl", part::CParticle_dec_ttl, METH_O,
-     "CParticle_dec_ttl(particle, /)\n--\n\nDecrement the particle TTL and return the new value."},
+     doc::CParticle_new_size_color},
+    {"CParticle_step", part::CParticle_step, METH_O, doc::CParticle_step},
+    {"CParticle_dec_ttl", part::CParticle_dec_ttl, METH_O, doc::CParticle_dec_ttl},
     {"CParticle_dec_ttl_and_render", part::CParticle_dec_ttl_and_render, METH_VARARGS,
-     "CParticle_dec_ttl_and_render(particle, dx, dy, /)\n--\n\n"
-     "Decrement the particle TTL and render if the particle still should exist."},
+     doc::CParticle_dec_ttl_and_render},
     {"CParticle_attach_beancounter", part::CParticle_attach_beancounter, METH_VARARGS,
-     "CParticle_attach_beancounter(particle, counter, /)\n--\n\n"
-     "Attach a beancounter to the particle.  The beancounter will be increased.  Destroying "
-     "the particle will decrease it.  If there is a preexisting beancounter, it will be "
-     "decreased."},
+     doc::CParticle_attach_beancounter},
     {"CParticle_type_cache_clear", part::CParticle_type_cache_clear, METH_VARARGS,
-     "CParticle_type_cache_clear(handle, /)\n--\n\n"
-     "Remove cache of prerendered particle surfaces for this type."},
+     doc::CParticle_type_cache_clear},
     {"particles_step_and_render", part::particles_step_and_render, METH_VARARGS,
-     "particles_step_and_render(particles, dx, dy, /)\n--\n\n"
-     "Step every particle of the list in order and draw the living ones; remove the dead "
-     "ones from the list in place, keeping the order. Return the number alive."},
-    {"particles_step", part::particles_step, METH_VARARGS,
-     "particles_step(particles, /)\n--\n\n"
-     "Step every particle of the list in order; remove the dead ones from the list in place, "
-     "keeping the order. Return the number alive."},
+     doc::particles_step_and_render},
+    {"particles_step", part::particles_step, METH_VARARGS, doc::particles_step},
     {"_random_state", part::random_state, METH_VARARGS,
      "_random_state(state=None, /)\n--\n\n"
      "The 48-bit state of the particles' random numbers, as an int; given one, set it "
@@ -125,112 +111,53 @@ PyMethodDef QuorvelDefs[] = {
      "_particle_restore(state, /)\n--\n\n"
      "A new particle with the fields of a tuple that _particle_state gave, counted by no "
      "counter."},
-    {"particles_burst", part::particles_burst, METH_VARARGS,
-     "particles_burst(handle, x, y, n, particles, counter=None, /)\n--\n\n"
-     "Append n new particles of the type at (x, y) to the list, as n calls of CParticle_new; "
-     "attach each to the counter if one is given."},
-    {"set_SDL_screen", set_SDL_screen, METH_VARARGS,
-     "set_SDL_screen(screen, /)\n--\n\nStore the SDL screen in a C variable."},
-    {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS,
-     "RegisterInstancesDict(instances, base_type, zero_type, particlesystem_type, /)\n--\n\n"
-     "Store data for InstanceList."},
-    {"flip_vh", py_flip_vh, METH_VARARGS, "flip_vh(surface, /)\n--\n\nFlip a surface."},
-    {"flip_v", py_flip_v, METH_VARARGS, "flip_v(surface, /)\n--\n\nFlip a surface."},
-    {"flip_h", py_flip_h, METH_VARARGS, "flip_h(surface, /)\n--\n\nFlip a surface."},
-    {"part_type_alpha2", part::part_type_alpha2, METH_VARARGS,
-     "part_type_alpha2(handle, start, end, /)\n--\n\nSet start and end alphas, linear "
-     "interpolation."},
-    {"part_type_alpha3", part::part_type_alpha3, METH_VARARGS,
-     "part_type_alpha3(handle, start, half, end, /)\n--\n\nSet start/half/end alphas."},
-    {"part_type_blend", part::part_type_blend, METH_VARARGS,
-     "part_type_blend(handle, mode, /)\n--\n\nSet particle blend mode flag."},
-    {"part_type_color3", part::part_type_color3, METH_VARARGS,
-     "part_type_color3(handle, start, half, end, /)\n--\n\nLowlevel color3 implementation.  "
-     "Expects ints."},
-    {"part_type_create", part::part_type_create, METH_VARARGS,
-     "part_type_create(*args)\n--\n\nC implementation of part_type_create."},
-    {"part_type_direction", part::part_type_direction, METH_VARARGS,
-     "part_type_direction(handle, min, max, incr, wiggle, /)\n--\n\n"
-     "Set the direction min/max/incr/wiggle."},
-    {"part_type_gravity", part::part_type_gravity, METH_VARARGS,
-     "part_type_gravity(handle, amount, direction, /)\n--\n\n"
-     "Set the gravity strength and angle."},
-    {"part_type_life", part::part_type_life, METH_VARARGS,
-     "part_type_life(handle, min, max, /)\n--\n\n"
-     "Set the particle minimum and maximum lifespan in frames."},
+    {"particles_burst", part::particles_burst, METH_VARARGS, doc::particles_burst},
+    {"set_SDL_screen", set_SDL_screen, METH_VARARGS, doc::set_SDL_screen},
+    {"RegisterInstancesDict", RegisterInstancesDict, METH_VARARGS, doc::RegisterInstancesDict},
+    {"flip_vh", py_flip_vh, METH_VARARGS, doc::flip_vh},
+    {"flip_v", py_flip_v, METH_VARARGS, doc::flip_v},
+    {"flip_h", py_flip_h, METH_VARARGS, doc::flip_h},
+    {"part_type_alpha2", part::part_type_alpha2, METH_VARARGS, doc::part_type_alpha2},
+    {"part_type_alpha3", part::part_type_alpha3, METH_VARARGS, doc::part_type_alpha3},
+    {"part_type_blend", part::part_type_blend, METH_VARARGS, doc::part_type_blend},
+    {"part_type_color3", part::part_type_color3, METH_VARARGS, doc::part_type_color3},
+    {"part_type_create", part::part_type_create, METH_VARARGS, doc::part_type_create},
+    {"part_type_direction", part::part_type_direction, METH_VARARGS, doc::part_type_direction},
+    {"part_type_gravity", part::part_type_gravity, METH_VARARGS, doc::part_type_gravity},
+    {"part_type_life", part::part_type_life, METH_VARARGS, doc::part_type_life},
     {"part_type_orientation", part::part_type_orientation, METH_VARARGS,
-     "part_type_orientation(handle, min, max, incr, wiggle, relative, /)\n--\n\n"
-     "Set the orientation min/max/incr/wiggle/relativity for this particle type."},
-    {"part_type_scale", part::part_type_scale, METH_VARARGS,
-     "part_type_scale(handle, xscale, yscale, /)\n--\n\n"
-     "Set the x and y scale factors for the particle type."},
-    {"part_type_shape", part::part_type_shape, METH_VARARGS,
-     "part_type_shape(handle, surface, /)\n--\n\nSet the shape of a particle type."},
-    {"part_type_size", part::part_type_size, METH_VARARGS,
-     "part_type_size(handle, min, max, incr, wiggle, /)\n--\n\n"
-     "Set min/max/incr/wiggle for particle size."},
-    {"part_type_speed", part::part_type_speed, METH_VARARGS,
-     "part_type_speed(handle, min, max, incr, wiggle, /)\n--\n\n"
-     "Set min/max/incr/wiggle por particle speed."},
-    {"part_type_sprite", part::part_type_sprite, METH_VARARGS,
-     "part_type_sprite(handle, sprite, animate, stretch, random, /)\n--\n\n"
-     "Set particle type to use a sprite/animated/stretched/random"},
-    {"rotoscale", py_rotoscale, METH_VARARGS,
-     "rotoscale(surface, xscale, yscale, angle, /)\n--\n\n"
-     "Rotate and scale a Pygame surface; return a new Pygame surface."},
-    {"scale", py_scale, METH_VARARGS,
-     "scale(surface, xscale, yscale, /)\n--\n\nScale a Pygame surface."},
-    {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS,
-     "ZelSprite_from_surface(surface, name=None, /)\n--\n\n"
-     "Create a new ZelSprite from a Pygame surface."},
+     doc::part_type_orientation},
+    {"part_type_scale", part::part_type_scale, METH_VARARGS, doc::part_type_scale},
+    {"part_type_shape", part::part_type_shape, METH_VARARGS, doc::part_type_shape},
+    {"part_type_size", part::part_type_size, METH_VARARGS, doc::part_type_size},
+    {"part_type_speed", part::part_type_speed, METH_VARARGS, doc::part_type_speed},
+    {"part_type_sprite", part::part_type_sprite, METH_VARARGS, doc::part_type_sprite},
+    {"rotoscale", py_rotoscale, METH_VARARGS, doc::rotoscale},
+    {"scale", py_scale, METH_VARARGS, doc::scale},
+    {"ZelSprite_from_surface", ZelSprite_from_surface, METH_VARARGS, doc::ZelSprite_from_surface},
     {"draw_sprite_ext",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_draw_sprite_ext)), METH_FASTCALL,
-     "draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha, /)\n--\n\n"
-     "Draw a sprite."},
-    {"Room_Draw", Room_Draw, METH_VARARGS,
-     "Room_Draw(room, surface, /)\n--\n\nDraw the current room."},
-    {"set_frame_stats", set_frame_stats_fn, METH_VARARGS,
-     "set_frame_stats(on, /)\n--\n\n"
-     "Record where the time of each frame of Room_Draw goes (on), or stop and forget it."},
-    {"frame_stats", frame_stats_fn, METH_NOARGS,
-     "frame_stats()\n--\n\n"
-     "The last frame's statistics while they are recorded, else None."},
-    {"Room_DrawBackgrounds", Room_DrawBackgrounds, METH_VARARGS,
-     "Room_DrawBackgrounds(room, surface, x, y, /)\n--\n\n"
-     "Draw the room's colour, backgrounds and (with views on) tiles as seen from room point (x, y) "
-     "at the view scale."},
-    {"draw_rectangle", draw_rectangle, METH_VARARGS,
-     "draw_rectangle(x1, y1, x2, y2, outline=0.0, /)\n--\n\nDraw a rectangle."},
-    {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS,
-     "sprite_scalecache_add(spr, key, subimg, w, h, clockwise, coloro, colori, alpha, flatten, /)"
-     "\n--\n\nBuild a transformed subimage of a sprite and store it in the sprite's scalecache."},
-    {"fill_translucent", px::fill_translucent, METH_VARARGS,
-     "fill_translucent(surface, x1, y1, x2, y2, color, alpha, /)\n--\n\n"
-     "Draw a rectangle, possibly with alpha blending."},
-    {"fast_draw_gradient_v", px::fast_draw_gradient_v, METH_VARARGS,
-     "fast_draw_gradient_v(surface, x1, y1, x2, y2, col_t, col_b, alpha, /)\n--\n\n"
-     "Draw a vertical gradient, with alpha blending."},
+     doc::draw_sprite_ext},
+    {"Room_Draw", Room_Draw, METH_VARARGS, doc::Room_Draw},
+    {"set_frame_stats", set_frame_stats_fn, METH_VARARGS, doc::set_frame_stats},
+    {"frame_stats", frame_stats_fn, METH_NOARGS, doc::frame_stats},
+    {"Room_DrawBackgrounds", Room_DrawBackgrounds, METH_VARARGS, doc::Room_DrawBackgrounds},
+    {"draw_rectangle", draw_rectangle, METH_VARARGS, doc::draw_rectangle},
+    {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS, doc::sprite_scalecache_add},
+    {"fill_translucent", px::fill_translucent, METH_VARARGS, doc::fill_translucent},
+    {"fast_draw_gradient_v", px::fast_draw_gradient_v, METH_VARARGS, doc::fast_draw_gradient_v},
     {"fast_draw_gradients_vc", px::fast_draw_gradients_vc, METH_VARARGS,
-     "fast_draw_gradients_vc(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, /)"
-     "\n--\n\nDraw a vertical translucent gradient, then fill translucently."},
+     doc::fast_draw_gradients_vc},
     {"fast_draw_gradients_vv", px::fast_draw_gradients_vv, METH_VARARGS,
-     "fast_draw_gradients_vv(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_t2, col_b2, "
-     "alpha2, /)\n--\n\nDraw two vertical translucent gradients."},
+     doc::fast_draw_gradients_vv},
     {"fast_draw_gradients_vcv", px::fast_draw_gradients_vcv, METH_VARARGS,
-     "fast_draw_gradients_vcv(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, "
-     "col_t3, col_b3, alpha3, /)\n--\n\n"
-     "Draw a vertical gradient, a constant, and another vgrad, each alphablent."},
+     doc::fast_draw_gradients_vcv},
     {"fast_draw_gradients_vcvvc", px::fast_draw_gradients_vcvvc, METH_VARARGS,
-     "fast_draw_gradients_vcvvc(surface, x1, y1, x2, y2, col_t1, col_b1, alpha1, col_2, alpha2, "
-     "col_t3, col_b3, alpha3, col_t4, col_b4, alpha4, col_5, alpha5, /)\n--\n\n"
-     "More complex gradients."},
+     doc::fast_draw_gradients_vcvvc},
     {"fast_draw_rectangle_color", px::fast_draw_rectangle_color, METH_VARARGS,
-     "fast_draw_rectangle_color(x1, y1, x2, y2, col_tl, col_tr, col_br, col_bl, alpha, outline, /)"
-     "\n--\n\nC core for draw_rectangle_color."},
+     doc::fast_draw_rectangle_color},
     {"_simd_level", simd_level, METH_NOARGS, "The active SIMD level of the pixel kernels."},
-    {"random_seed", part::random_seed, METH_VARARGS,
-     "random_seed(seed, /)\n--\n\nSeed the random generator of particle creation and stepping: "
-     "the same seed gives the same particles."},
+    {"random_seed", part::random_seed, METH_VARARGS, doc::random_seed},
     {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
     {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},
