@@ -15,10 +15,15 @@ import pygame
 
 
 class Game:
-    """The game being played: its resource lists, numbered by position."""
+    """The game being played: its resource lists, numbered by position. `placeholders`: the
+    loader draws a generated picture for a frame that has no file (tests and demos ask for
+    them; so does ZEL6_PLACEHOLDERS=1 in the environment)."""
 
-    def __init__(self, folder=None):
-        self.folder = folder  # directory of <name>_<n>.png images, or None to generate them
+    def __init__(self, folder=None, placeholders=None):
+        self.folder = folder  # directory of the <name>_<n>.png images
+        if placeholders is None:
+            placeholders = os.environ.get("ZEL6_PLACEHOLDERS") == "1"
+        self.placeholders = placeholders
         self.sprites = []
         self.backgrounds = []
         self.rooms = []
@@ -60,17 +65,21 @@ def image_path(name, index=0):
 
 def load_image(name, index=0, size=(32, 32), alpha=True):
     """Frame `index` of resource `name` from the game folder's <name>_<index>.png (a missing
-    file raises FileNotFoundError); without a game folder, a generated picture `size` large.
+    file raises FileNotFoundError); without a game folder, a generated picture `size` large
+    if the game asked for placeholders, else FileNotFoundError naming the resource.
     Converted to the display's format (with per-pixel alpha unless `alpha` is false) when
     there is a display."""
+    path = image_path(name, index)
     if game.folder:
-        path = image_path(name, index)
         if not os.path.exists(path):
             raise FileNotFoundError(f"frame {index} of {name!r}: no image file {path}")
         image = pygame.image.load(path)
-    else:
-        image_path(name, index)  # the same names are refused
+    elif game.placeholders:
         image = generated_image(name, index, size)
+    else:
+        raise FileNotFoundError(f"frame {index} of {name!r}: zel6.game.folder is not set, so "
+                                "there is no file to load it from (set zel6.game.placeholders = "
+                                "True for generated pictures)")
     if not _display_ready():
         return image
     return image.convert_alpha() if alpha else image.convert()
@@ -445,14 +454,66 @@ def _sprite_from_state(state, frames):
     return sprite
 
 
-def _background_from_state(state, surf):
+def _background_from_state(state, surf, background=None):
     import quorvel
 
-    background = quorvel.BackgroundData()
+    background = quorvel.BackgroundData() if background is None else background
     background.name, background.transparent = state
     background.surf = surf
     background.w, background.h = surf.get_size() if surf is not None else (0, 0)
     return background
+
+
+def _place(kind, items, n, make):
+    """The run-time resource at position `n` of the game's list `items` as it was saved: the
+    loading game's own record there filled in (`make(record)`), or a new one appended when
+    the list ends at `n` (a sprite the saved game made while it ran)."""
+    if n < len(items):
+        return make(items[n])
+    if n > len(items):
+        raise pickle.UnpicklingError(
+            f"the saved game refers to {kind} {len(items)} of zel6.game.{kind}s, which has "
+            f"{len(items)}: make the game's resources before load_game()")
+    items.append(make(None))
+    return items[n]
+
+
+def _restore_sprite(n, state, frames):
+    """Sprite `n` of `game.sprites`, made at run time, back in its place with its frames."""
+    def make(sprite):
+        import quorvel
+
+        sprite = quorvel.ZelSprite() if sprite is None else sprite
+        sprite.__setstate__(state[:-1] + (0,))
+        sprite.subimages = list(frames)
+        return sprite
+    return _place("sprite", game.sprites, n, make)
+
+
+def _restore_background(n, state, surf):
+    """Background `n` of `game.backgrounds`, made at run time, back in its place."""
+    return _place("background", game.backgrounds, n, lambda b: _background_from_state(state, surf, b))
+
+
+class _Restored:
+    """Pickles as a call that puts a run-time resource back into the loading game's list; saved
+    before anything that refers to the resource by its number."""
+
+    def __init__(self, restore, *args):
+        self.reduced = restore, args
+
+    def __reduce__(self):
+        return self.reduced
+
+
+def _runtime_resources():
+    """The sprites and backgrounds of the game's lists that were made at run time (no file
+    behind each frame), as _Restored entries."""
+    sprites = [_Restored(_restore_sprite, n, s.__reduce__()[2], s.subimages)
+               for n, s in enumerate(game.sprites) if not _has_files(s.name, len(s.subimages))]
+    backgrounds = [_Restored(_restore_background, n, (b.name, b.transparent), b.surf)
+                   for n, b in enumerate(game.backgrounds) if not _has_files(b.name, 1)]
+    return sprites + backgrounds
 
 
 class _GamePickler(pickle.Pickler):
@@ -536,22 +597,21 @@ def _unsaveable(obj, path, keep, depth=0):
 
 def save_game(file, state=None, keep=()):
     """Saves the game being played into `file` (a path or a binary file): every room of
-    `game.rooms`, `zelapi.room`, every instance of `zelapi.instances`, the pixels of sprites
-    and backgrounds made at run time (no file behind them), the state of Python's and the
-    particles' random numbers, and `state`, anything of the
+    `game.rooms`, `zelapi.room`, every instance of `zelapi.instances`, the sprites and
+    backgrounds of the game's lists made at run time (no file behind them) with their pixels,
+    the state of Python's and the particles' random numbers, and `state`, anything of the
     caller's that pickles. The game's resources, object definitions and particle types
     (named in `game.part_types`) are saved as references that `load_game` resolves in the
     game loading them; so are the objects of `keep`. Something that cannot be saved raises
     pickle.PicklingError naming where it is."""
     import zelapi
 
-    saved = {"rooms": game.rooms, "room": zelapi.room, "instances": zelapi.instances,
+    # The run-time resources come first: loading puts them in their places in the game's
+    # lists before anything refers to them by number.
+    saved = {"resources": _runtime_resources(),
+             "rooms": game.rooms, "room": zelapi.room, "instances": zelapi.instances,
              "next_id": zelapi.ObjectInstance.next_id, "random": random.getstate(),
              "particle_random": zelapi.quorvel._random_state(),
-             "sprite_frames": {n: s.subimages for n, s in enumerate(game.sprites)
-                               if not _has_files(s.name, len(s.subimages))},
-             "background_images": {n: b.surf for n, b in enumerate(game.backgrounds)
-                                   if not _has_files(b.name, 1)},
              "state": state}
     data = io.BytesIO()
     try:
@@ -607,7 +667,9 @@ def load_game(file, keep=()):
     """Loads a game saved by `save_game` into this one, whose resources, object definitions
     and particle types must be made first (as the game's start-up makes them): its rooms
     replace `game.rooms`, `zelapi.room` and `zelapi.instances` are the saved ones, each
-    object definition lists its saved instances, and run-time images are put back. `keep`
+    object definition lists its saved instances, and the run-time sprites and backgrounds are
+    put back in their places in the game's lists (filling in the loading game's own record
+    there, or appended where its list ends; one further on raises pickle.UnpicklingError). `keep`
     gives this game's counterparts of the objects saved with `keep`. Returns the saved
     `state`."""
     import zelapi
@@ -617,14 +679,6 @@ def load_game(file, keep=()):
             saved = _GameUnpickler(f, keep).load()
     else:
         saved = _GameUnpickler(file, keep).load()
-    for n, frames in saved["sprite_frames"].items():
-        game.sprites[n].subimages = frames
-        if frames:
-            game.sprites[n].w, game.sprites[n].h = frames[0].get_size()
-    for n, surf in saved["background_images"].items():
-        game.backgrounds[n].surf = surf
-        if surf is not None:
-            game.backgrounds[n].w, game.backgrounds[n].h = surf.get_size()
     game.rooms[:] = saved["rooms"]
     zelapi.room = saved["room"]
     zelapi.instances.clear()

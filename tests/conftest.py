@@ -9,6 +9,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+# The host's loader draws placeholder pictures for resources without files, here and in
+# every interpreter the tests start.
+os.environ.setdefault("ZEL6_PLACEHOLDERS", "1")
 HARNESS_PATHS = [os.path.join(ROOT, os.environ.get("QUORVEL_BUILD", "build")), os.path.join(ROOT, "host")]
 for path in reversed(HARNESS_PATHS):
     if path not in sys.path:

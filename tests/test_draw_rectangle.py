@@ -209,4 +209,4 @@ def test_signature():
     import inspect
 
     assert str(inspect.signature(quorvel.draw_rectangle)) == "(x1, y1, x2, y2, outline=0.0, /)"
-    assert quorvel.draw_rectangle.__doc__ == "Draw a rectangle."
+    assert quorvel.draw_rectangle.__doc__.splitlines()[0] == "Draw a rectangle."

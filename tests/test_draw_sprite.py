@@ -169,4 +169,4 @@ def test_signature():
 
     assert str(inspect.signature(quorvel.draw_sprite_ext)) == (
         "(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha, /)")
-    assert quorvel.draw_sprite_ext.__doc__ == "Draw a sprite."
+    assert quorvel.draw_sprite_ext.__doc__.splitlines()[0] == "Draw a sprite."

@@ -38,11 +38,12 @@ def test_host_modules_missing_at_import_are_not_registered_for_the_runtime():
 
 
 def test_docstrings_of_the_frame_functions():
-    assert quorvel.breakable.__doc__ == "A hook for GDB."
-    assert quorvel.set_SDL_screen.__doc__ == "Store the SDL screen in a C variable."
-    assert quorvel.init_subsystems.__doc__ == "Initialize the subsystem variables."
-    assert quorvel.RegisterInstancesDict.__doc__ == "Store data for InstanceList."
-    assert quorvel.draw_sprite_ext.__doc__ == "Draw a sprite."
+    """Each opens with its documented line; docs/functions.toml adds the rest."""
+    assert quorvel.breakable.__doc__.splitlines()[0] == "A hook for GDB."
+    assert quorvel.set_SDL_screen.__doc__.splitlines()[0] == "Store the SDL screen in a C variable."
+    assert quorvel.init_subsystems.__doc__.splitlines()[0] == "Initialize the subsystem variables."
+    assert quorvel.RegisterInstancesDict.__doc__.splitlines()[0] == "Store data for InstanceList."
+    assert quorvel.draw_sprite_ext.__doc__.splitlines()[0] == "Draw a sprite."
 
 
 def test_set_sdl_screen_replaces_and_releases_the_display(screen):

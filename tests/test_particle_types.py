@@ -203,4 +203,4 @@ def test_colour_out_of_int_range():
 def test_signatures():
     import inspect
     assert str(inspect.signature(quorvel.part_type_size)) == "(handle, min, max, incr, wiggle, /)"
-    assert quorvel.part_type_size.__doc__.endswith("Set min/max/incr/wiggle for particle size.")
+    assert quorvel.part_type_size.__doc__.splitlines()[0] == "Set min/max/incr/wiggle for particle size."

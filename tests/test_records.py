@@ -248,7 +248,7 @@ def test_sprite_from_surface_with_a_name_and_bad_arguments():
         quorvel.ZelSprite_from_surface()
     with pytest.raises(TypeError):
         quorvel.ZelSprite_from_surface(pygame.Surface((2, 3)), "a", "b")
-    assert quorvel.ZelSprite_from_surface.__doc__ == "Create a new ZelSprite from a Pygame surface."
+    assert quorvel.ZelSprite_from_surface.__doc__.splitlines()[0] == "Create a new ZelSprite from a Pygame surface."
 
 
 def test_sprite_from_surface_before_the_display_is_set():

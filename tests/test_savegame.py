@@ -42,7 +42,7 @@ zelapi.room = room
 
 def next_frame():
     quorvel.Room_Draw(zel6.game.rooms[0], screen)
-    return zlib.crc32(pygame.image.tostring(screen, "RGBX"))
+    return zlib.crc32(getattr(pygame.image, "tobytes", pygame.image.tostring)(screen, "RGBX"))
 """
 
 # Played for a few frames, then saved; the next frame is printed.
@@ -89,6 +89,73 @@ def test_a_saved_game_loads_in_a_fresh_process_and_draws_the_same_next_frame(tmp
     facts, frame = loaded.stdout.splitlines()
     assert facts == "[0, 1] [2, 1] 7 [True, True] (30, 200, 90)"
     assert frame == saved.stdout.split()[-1]
+
+
+# A sprite and a background the game makes while it plays, appended to its lists; an
+# instance draws the sprite and the room's slot 0 shows the background.
+ADD_AT_RUN_TIME = """
+star = pygame.Surface((10, 10), 0, 32)
+star.fill((255, 0, 255))
+star.set_colorkey((255, 0, 255))
+pygame.draw.circle(star, (250, 230, 60), (5, 5), 4)
+added = quorvel.ZelSprite_from_surface(star, "spr_added")
+added.xorigin, added.yorigin = 5, 5
+zel6.game.sprites.append(added)
+ground = quorvel.BackgroundData()
+ground.name = "bg_added"
+ground.surf = pygame.Surface((16, 16), 0, screen)
+ground.surf.fill((20, 60, 140), (0, 8, 16, 8))
+ground.w, ground.h = 16, 16
+zel6.game.backgrounds.append(ground)
+zel6.set_background(room, 0, len(zel6.game.backgrounds) - 1, htiled=True, vtiled=True)
+inst = zelapi.ObjectInstance(40, 50, added, 0, mover)
+inst.hspeed = 2
+room.AddInstance(inst)
+room.drawn_objects.append(inst)
+room.MoveInstances()
+next_frame()
+zel6.save_game(FOLDER + "/game.save")
+room.MoveInstances()
+print(next_frame())
+"""
+
+LOAD_RUN_TIME = START + """
+zel6.load_game(FOLDER + "/game.save")
+inst, = zelapi.instances.values()
+print(len(zel6.game.sprites), int(inst.sprite_index), zel6.game.sprites[2].name,
+      zel6.game.backgrounds[0].name, inst.sprite_index is zel6.game.sprites[2])
+zel6.game.rooms[0].MoveInstances()
+print(next_frame())
+"""
+
+
+def test_sprites_and_backgrounds_added_at_run_time_come_back_in_their_places(tmp_path):
+    """A fresh process makes only the start-up's resources; the saved game puts the ones
+    added while playing back at their numbers, and the next frame is the same."""
+    pygame.image.save(zel6.generated_image("ball"), str(tmp_path / "ball_0.png"))
+    folder = f"FOLDER = {str(tmp_path)!r}\n"
+    saved = run_python(folder + START + ADD_AT_RUN_TIME)
+    assert saved.returncode == 0, saved.stderr
+    loaded = run_python(folder + LOAD_RUN_TIME)
+    assert loaded.returncode == 0, loaded.stderr
+    facts, frame = loaded.stdout.splitlines()
+    assert facts == "3 2 spr_added bg_added True"
+    assert frame == saved.stdout.split()[-1]
+
+
+@pytest.mark.parametrize("folder", [False, True], ids=["no-folder", "folder-without-the-file"])
+def test_the_loader_names_a_resource_it_has_no_picture_for(tmp_path, monkeypatch, folder):
+    """Without placeholders asked for, a sprite pickled without its pixels (one made at run
+    time, pickled on its own) is refused by name instead of coming back as a made-up picture."""
+    monkeypatch.setattr(zel6.game, "placeholders", False)
+    monkeypatch.setattr(zel6.game, "folder", str(tmp_path) if folder else None)
+    sprite = quorvel.ZelSprite_from_surface(pygame.Surface((4, 4)), "spr_made")
+    data = pickle.dumps(sprite)
+    with pytest.raises(FileNotFoundError, match="frame 0 of 'spr_made'"):
+        pickle.loads(data)
+    monkeypatch.setattr(zel6.game, "folder", None)
+    monkeypatch.setattr(zel6.game, "placeholders", True)  # asked for: the generated disc
+    assert pickle.loads(data).subimages[0].get_size() == (32, 32)
 
 
 @pytest.fixture

@@ -23,6 +23,7 @@ for _path in (os.path.join(ROOT, "host"), BUILD):
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+os.environ.setdefault("ZEL6_PLACEHOLDERS", "1")  # generated pictures for resources without files
 
 import pygame  # noqa: E402
 
