@@ -16,6 +16,7 @@ import time
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
+os.environ.setdefault("ZEL6_PLACEHOLDERS", "1")  # the scenes' generated pictures
 # pygame imports numpy, whose OpenBLAS (where installed) starts a thread per CPU that spins
 # on sched_yield while it waits for work: with one thread, the timings are free of them.
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
