@@ -429,14 +429,20 @@ def _has_files(name, count):
             and all(os.path.exists(image_path(name, i)) for i in range(count)))
 
 
+# pygame 2.1.3 renamed tostring and fromstring to tobytes and frombytes; pygame-ce deprecates
+# the old names, which pygame 2.1.2 alone has.
+_to_bytes = getattr(pygame.image, "tobytes", None) or pygame.image.tostring
+_from_bytes = getattr(pygame.image, "frombytes", None) or pygame.image.fromstring
+
+
 def _surface_state(surface):
     """A Surface as plain values: its size, pixels and colour key."""
     mode = "RGBA" if surface.get_flags() & pygame.SRCALPHA else "RGB"
-    return surface.get_size(), mode, pygame.image.tostring(surface, mode), surface.get_colorkey()
+    return surface.get_size(), mode, _to_bytes(surface, mode), surface.get_colorkey()
 
 
 def _surface_from_state(size, mode, pixels, colorkey):
-    surface = pygame.image.fromstring(pixels, size, mode)
+    surface = _from_bytes(pixels, size, mode)
     if _display_ready():
         surface = surface.convert_alpha() if mode == "RGBA" else surface.convert()
     if colorkey is not None:

@@ -331,25 +331,30 @@ def _round_half_away(value):
 
 def _blend_rect(surface, x1, y1, x2, y2, pixel, alpha):
     """p <- p * (255 - a) / 256 + pixel * a / 256 per channel, truncated, over
-    x1 <= x < x2, y1 <= y < y2 cut to the surface; the top byte becomes 0."""
-    import numpy
-
+    x1 <= x < x2, y1 <= y < y2 cut to the surface; the top byte becomes 0. The channels of a
+    32-bit pixel never carry into each other here, so each of the three low bytes goes
+    through a table of its 256 results (little-endian pixels)."""
     w, h = surface.get_size()
     x1, y1, x2, y2 = max(x1, 0), max(y1, 0), min(x2, w), min(y2, h)
     if x1 >= x2 or y1 >= y2:
         return
-    a = numpy.uint32(alpha & 0xFF)
-    add = numpy.uint32((((pixel & 0xFF00FF) * int(a)) >> 8 & 0xFF00FF)
-                       + (((pixel & 0xFF00) * int(a)) >> 8 & 0xFF00))
-    pixels = pygame.surfarray.pixels2d(surface)
+    a = alpha & 0xFF
+    tables = [bytes((c * (255 - a) >> 8) + (((pixel >> shift) & 0xFF) * a >> 8) for c in range(256))
+              for shift in (0, 8, 16)]
+    pitch, width = surface.get_pitch(), 4 * (x2 - x1)
+    buffer = surface.get_buffer()
     try:
-        region = pixels[x1:x2, y1:y2]
-        neg = numpy.uint32(255) - a
-        rb = ((region & numpy.uint32(0xFF00FF)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00FF)
-        g = ((region & numpy.uint32(0xFF00)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00)
-        region[...] = rb + g + add
+        data = bytearray(buffer.raw)
+        for y in range(y1, y2):
+            start = y * pitch + 4 * x1
+            row = data[start:start + width]
+            for byte, table in enumerate(tables):
+                row[byte::4] = row[byte::4].translate(table)
+            row[3::4] = bytes(x2 - x1)
+            data[start:start + width] = row
+        buffer.write(bytes(data))
     finally:
-        del pixels
+        del buffer
 
 
 def draw_rectangle(x1, y1, x2, y2, outline=0.0):
@@ -391,6 +396,13 @@ def draw_rectangle(x1, y1, x2, y2, outline=0.0):
 
 
 # -- wiring ---------------------------------------------------------------------------------
+
+def publish(**names):
+    """Puts `names` into this namespace, where draw code reads them as globals:
+    `zelapi.publish(score=score)`. A type checker accepts the call, where it would refuse an
+    assignment to a name the module does not define (`zelapi.score = score`)."""
+    globals().update(names)
+
 
 def boot(screen):
     """Hands quorvel the display and the registry objects, as a runtime does at start-up."""

@@ -60,3 +60,27 @@ def test_a_wrong_argument_is_reported(mypy):
     result = mypy(GAME + 'quorvel.set_SDL_screen("display")\n')
     assert result.returncode == 1
     assert 'game.py:16: error: Argument 1 to "set_SDL_screen" has incompatible type "str"' in result.stdout
+
+
+def test_the_tutorial_type_checks_with_its_own_configuration(mypy, tmp_path):
+    """The start-up of docs/tutorial.md (blocks 1 to 8) against the mypy.ini it gives (not
+    the fixture's), run from the checkout's root as it says; an assignment to a name zelapi
+    lacks is refused."""
+    import re
+
+    with open(os.path.join(ROOT, "docs", "tutorial.md")) as f:
+        text = f.read()
+    config = tmp_path / "mypy.ini"
+    config.write_text(re.search(r"```ini\n(.*?)```", text, re.S).group(1))
+    start_up = "\n\n".join(re.findall(r"```python\n(.*?)```", text, re.S)[:8])
+    game = tmp_path / "first_room.py"
+
+    def check(source):
+        game.write_text(source)
+        return subprocess.run([MYPY, "--python-executable", sys.executable, "--config-file", str(config),
+                               "--no-incremental", str(game)], capture_output=True, text=True, cwd=ROOT,
+                              timeout=300)
+    result = check(start_up)
+    assert result.returncode == 0, result.stdout + result.stderr
+    result = check(start_up + "zelapi.score = score\n")
+    assert 'error: Module has no attribute "score"' in result.stdout
