@@ -421,9 +421,10 @@ def fast_draw_gradients_vc(
     Colour arguments: col_t1, col_b1: colour values; col_2: pixel value.
     Alpha arguments: opacities, clamped to 0..1 (NaN is 0).
 
-    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, the gradient as in
-    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
-    are folded once per call on the 256 scale and truncated.
+    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface. Two layers: the
+    gradient from col_t1 to col_b1 (running as fast_draw_gradient_v's) at alpha1, and over
+    it the fill of col_2 at alpha2. Their weights are folded once per call on the 256 scale
+    and truncated.
 
     A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
@@ -439,9 +440,10 @@ def fast_draw_gradients_vv(
     Colour arguments: all colour values.
     Alpha arguments: opacities, clamped.
 
-    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
-    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
-    are folded once per call on the 256 scale and truncated.
+    Two gradient layers over columns x1 <= x < x2 and rows y1 <= y < y2, clipped to the
+    surface, each running as fast_draw_gradient_v's: the second (col_t2 to col_b2, alpha2)
+    lies over the first. Their weights are folded once per call on the 256 scale and
+    truncated.
 
     A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
@@ -456,9 +458,10 @@ def fast_draw_gradients_vcv(
     Colour arguments: col_2: pixel value; the others colour values.
     Alpha arguments: opacities, clamped.
 
-    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
-    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
-    are folded on the 255 scale, so with every opacity 0 the surface still darkens by 1/256.
+    Three layers in the order named, each over the ones before it: a gradient, the fill of
+    col_2, a second gradient on top, over x1 <= x < x2 and y1 <= y < y2 clipped to the
+    surface. The weights are folded on the 255 scale, so with every opacity 0 the surface
+    still darkens by 1/256.
 
     A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))
@@ -475,9 +478,10 @@ def fast_draw_gradients_vcvvc(
     Colour arguments: col_2, col_5: pixel values; the others colour values.
     Alpha arguments: opacities, clamped.
 
-    Columns x1 <= x < x2, rows y1 <= y < y2, clipped to the surface, each gradient as in
-    fast_draw_gradient_v. The layers composite bottom up, the last named on top; the weights
-    are folded once per call on the 256 scale and truncated.
+    Five layers in the order named, each over the ones before it (col_5's fill on top), over
+    columns x1 <= x < x2 and rows y1 <= y < y2 clipped to the surface; the three gradients
+    run as fast_draw_gradient_v's. The weights are folded once per call on the 256 scale and
+    truncated.
 
     A colour value is the scripts' colour 0xBBGGRR, red in the low byte (0x0000FF is red).
     A pixel value is a pixel in the surface's own format, as surface.map_rgb((r, g, b))

@@ -79,21 +79,9 @@ print(next_frame())
 """
 
 
-def test_a_saved_game_loads_in_a_fresh_process_and_draws_the_same_next_frame(tmp_path):
-    pygame.image.save(zel6.generated_image("ball"), str(tmp_path / "ball_0.png"))
-    folder = f"FOLDER = {str(tmp_path)!r}\n"
-    saved = run_python(folder + PLAY)
-    assert saved.returncode == 0, saved.stderr
-    loaded = run_python(folder + LOAD)
-    assert loaded.returncode == 0, loaded.stderr
-    facts, frame = loaded.stdout.splitlines()
-    assert facts == "[0, 1] [2, 1] 7 [True, True] (30, 200, 90)"
-    assert frame == saved.stdout.split()[-1]
-
-
 # A sprite and a background the game makes while it plays, appended to its lists; an
 # instance draws the sprite and the room's slot 0 shows the background.
-ADD_AT_RUN_TIME = """
+ADD_AT_RUN_TIME = START + """
 star = pygame.Surface((10, 10), 0, 32)
 star.fill((255, 0, 255))
 star.set_colorkey((255, 0, 255))
@@ -129,18 +117,20 @@ print(next_frame())
 """
 
 
-def test_sprites_and_backgrounds_added_at_run_time_come_back_in_their_places(tmp_path):
-    """A fresh process makes only the start-up's resources; the saved game puts the ones
-    added while playing back at their numbers, and the next frame is the same."""
+@pytest.mark.parametrize("play, load, facts", [
+    (PLAY, LOAD, "[0, 1] [2, 1] 7 [True, True] (30, 200, 90)"),
+    # A fresh process makes only the start-up's resources; the saved game puts the ones
+    # added while playing back at their numbers.
+    (ADD_AT_RUN_TIME, LOAD_RUN_TIME, "3 2 spr_added bg_added True"),
+], ids=["start-up-resources", "resources-added-at-run-time"])
+def test_a_saved_game_loads_in_a_fresh_process_and_draws_the_same_next_frame(tmp_path, play, load, facts):
     pygame.image.save(zel6.generated_image("ball"), str(tmp_path / "ball_0.png"))
     folder = f"FOLDER = {str(tmp_path)!r}\n"
-    saved = run_python(folder + START + ADD_AT_RUN_TIME)
+    saved = run_python(folder + play)
     assert saved.returncode == 0, saved.stderr
-    loaded = run_python(folder + LOAD_RUN_TIME)
+    loaded = run_python(folder + load)
     assert loaded.returncode == 0, loaded.stderr
-    facts, frame = loaded.stdout.splitlines()
-    assert facts == "3 2 spr_added bg_added True"
-    assert frame == saved.stdout.split()[-1]
+    assert loaded.stdout.splitlines() == [facts, saved.stdout.split()[-1]]  # the same next frame
 
 
 @pytest.mark.parametrize("folder", [False, True], ids=["no-folder", "folder-without-the-file"])
