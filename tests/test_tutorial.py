@@ -15,8 +15,12 @@ TOOL = os.path.join(ROOT, "tools", "tutorial.py")
 
 
 def test_the_tutorial_runs_from_start_to_a_room_reloaded_in_a_new_process(tmp_path):
+    """Without numpy, too: the host runtime needs pygame alone (numpy is made unimportable
+    in the tutorial's first interpreter, where the HUD blends its frames)."""
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(HARNESS_PATHS))
-    result = subprocess.run([sys.executable, "-W", "error::DeprecationWarning", TOOL, str(tmp_path)],
+    without_numpy = (f"import runpy, sys; sys.modules['numpy'] = None; sys.argv = [{TOOL!r}, {str(tmp_path)!r}]; "
+                     f"runpy.run_path({TOOL!r}, run_name='__main__')")
+    result = subprocess.run([sys.executable, "-W", "error::DeprecationWarning", "-c", without_numpy],
                             capture_output=True, text=True, env=env, timeout=300)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.splitlines()[-2:] == ["score 200 after loading; sprite number 0",
