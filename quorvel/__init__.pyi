@@ -33,8 +33,8 @@ def RegisterInstancesDict(
 def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = None, /) -> ZelSprite:
     """Create a new ZelSprite from a Pygame surface.
 
-    A sprite of one frame: a copy of the surface in the display's format, with its colour
-    key. Its origin is (0, 0).
+    A sprite of one frame: the surface copied and converted for drawing on the display,
+    keeping its colour key. Its size is the surface's, its origin (0, 0).
     """
 def draw_sprite_ext(
     sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,

@@ -269,8 +269,8 @@ inline constexpr char ZelSprite_from_surface[] =
     "\n"
     "Create a new ZelSprite from a Pygame surface.\n"
     "\n"
-    "A sprite of one frame: a copy of the surface in the display's format, with its colour key.\n"
-    "Its origin is (0, 0).";
+    "A sprite of one frame: the surface copied and converted for drawing on the display, keeping\n"
+    "its colour key. Its size is the surface's, its origin (0, 0).";
 inline constexpr char Room_Draw[] =
     "Room_Draw(room, surface, /)\n"
     "--\n"
