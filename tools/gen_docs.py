@@ -20,6 +20,9 @@ STUB = os.path.join(ROOT, "quorvel", "__init__.pyi")
 GUIDE = os.path.join(ROOT, "docs", "guide.md")
 
 WIDTH = 92
+REQUIRED = {"signature", "summary"}
+OPTIONAL = {"colours", "alpha", "text"}
+ARGUMENT_LABELS = (("colours", "Colour arguments"), ("alpha", "Alpha arguments"))
 TABLE_HEAD = "| Function | Colour arguments | Alpha arguments |\n|---|---|---|\n"
 TABLE_NOTE = "<!-- The table's rows are written from docs/functions.toml by tools/gen_docs.py. -->\n"
 
@@ -40,9 +43,10 @@ def load(path=SOURCE):
     with open(path, "rb") as f:
         entries = tomllib.load(f)
     for name, entry in entries.items():
-        missing = {"signature", "summary"} - set(entry)
-        if missing:
-            raise ValueError(f"{path}: [{name}] lacks {', '.join(sorted(missing))}")
+        missing, unknown = REQUIRED - set(entry), set(entry) - REQUIRED - OPTIONAL
+        if missing or unknown:
+            raise ValueError(f"{path}: [{name}] lacks {sorted(missing)} or has unknown keys "
+                             f"{sorted(unknown)}: it takes {sorted(REQUIRED)} and {sorted(OPTIONAL)}")
     return entries
 
 
@@ -63,8 +67,8 @@ def body(entry, width=WIDTH):
     """The doc string: the summary line as it stands, then the colour and alpha arguments,
     the rest of the text, and what the forms they name are."""
     parts = []
-    argument_lines = [f"{label}: {plain(entry[key])}." for key, label in
-                      (("colours", "Colour arguments"), ("alpha", "Alpha arguments")) if entry.get(key, "none") != "none"]
+    argument_lines = [f"{label}: {plain(entry[key])}." for key, label in ARGUMENT_LABELS
+                      if entry.get(key, "none") != "none"]
     if argument_lines:
         parts.append("\n".join(textwrap.fill(line, width) for line in argument_lines))
     parts += [textwrap.fill(p, width) for p in paragraphs(entry.get("text", ""))]
