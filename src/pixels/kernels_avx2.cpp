@@ -1,5 +1,6 @@
 // The AVX2 kernels (compiled with -mavx2), used only when the CPU reports AVX2.
 #include "pixels/simd_kernels.h"
+#include "pixels/transform_simd.h"
 
 #include <immintrin.h>
 
@@ -60,10 +61,18 @@ struct Avx2 {
     static vec or_(vec a, vec b) { return _mm256_or_si256(a, b); }
     static vec subs_u8(vec a, vec b) { return _mm256_subs_epu8(a, b); }
     static vec adds_u8(vec a, vec b) { return _mm256_adds_epu8(a, b); }
+    static vec srai16_15(vec a) { return _mm256_srai_epi16(a, 15); }
+    static vec reverse32(vec a) {
+        return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    }
+    static vec gather(const uint32_t *row, const int *index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(row), load(index), 4);
+    }
 };
 
 } // namespace
 
 const Kernels kernels_avx2 = SimdKernels<Avx2>::table;
+const TransformKernels transform_kernels_avx2 = SimdTransforms<Avx2>::table;
 
 } // namespace qv::px

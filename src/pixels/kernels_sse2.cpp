@@ -1,5 +1,6 @@
 // The SSE2 kernels (compiled with -msse2).
 #include "pixels/simd_kernels.h"
+#include "pixels/transform_simd.h"
 
 #include <emmintrin.h>
 
@@ -65,10 +66,17 @@ struct Sse2 {
     static vec or_(vec a, vec b) { return _mm_or_si128(a, b); }
     static vec subs_u8(vec a, vec b) { return _mm_subs_epu8(a, b); }
     static vec adds_u8(vec a, vec b) { return _mm_adds_epu8(a, b); }
+    static vec srai16_15(vec a) { return _mm_srai_epi16(a, 15); }
+    static vec reverse32(vec a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)); }
+    static vec gather(const uint32_t *row, const int *index) {
+        return _mm_setr_epi32(int(row[index[0]]), int(row[index[1]]), int(row[index[2]]),
+                              int(row[index[3]]));
+    }
 };
 
 } // namespace
 
 const Kernels kernels_sse2 = SimdKernels<Sse2>::table;
+const TransformKernels transform_kernels_sse2 = SimdTransforms<Sse2>::table;
 
 } // namespace qv::px

@@ -2,6 +2,7 @@
 // result may differ in pitch. The source is locked while it is read: an RLE-encoded surface
 // has no pixel buffer until then.
 #include "transforms/flip.h"
+#include "pixels/transform_kernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,20 +26,14 @@ size_t row_bytes(const SDL_Surface *s) {
     return bits < 8 ? (size_t(s->w) * bits + 7) / 8 : size_t(s->w) * s->format->BytesPerPixel;
 }
 
-// dst[x] = src[w-1-x]: one 32-bit word per pixel.
-void mirror_row(uint32_t *__restrict dst, const uint32_t *__restrict src, int w) {
-    const uint32_t *from = src + w;
-    for (int x = 0; x < w; ++x)
-        dst[x] = *--from;
-}
-
 // Writes N's rows from S's, mirrored left to right; source row of result row r is
 // r (upright) or H-1-r (upside down).
 void mirror_rows(SDL_Surface *n, const SDL_Surface *s, bool upside_down) {
+    const auto mirror_row = px::transform_kernels().mirror_row;
     for (int r = 0; r < s->h; ++r) {
         int from = upside_down ? s->h - 1 - r : r;
         mirror_row(reinterpret_cast<uint32_t *>(row_of(n, r)),
-                   reinterpret_cast<const uint32_t *>(row_of(s, from)), s->w);
+                   reinterpret_cast<const uint32_t *>(row_of(s, from)), size_t(s->w));
     }
 }
 

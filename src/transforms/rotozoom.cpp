@@ -1,5 +1,6 @@
 // Ported from SDL2_rotozoom.c of SDL2_gfx 1.0.4 (the 32-bit zoom with and without
-// interpolation, the 8-bit zoom, and the unsmoothed 32- and 8-bit rotation). Altered: the
+// interpolation, the 8-bit zoom, and the unsmoothed 32- and 8-bit rotation; the arithmetic
+// of the interpolated zoom is in pixels/transform_kernels.cpp, with SIMD forms). Altered: the
 // surfaces are read and written by index instead of by walking pointers, so that no read or
 // write leaves a buffer (a mirrored 8-bit zoom stays in its rows), results carry no guard
 // rows, and C's undefined conversions of out-of-range values are spelled out as x86-64
@@ -23,6 +24,7 @@
 //
 //  3. This notice may not be removed or altered from any source distribution.
 #include "transforms/rotozoom.h"
+#include "pixels/transform_kernels.h"
 
 #include <algorithm>
 #include <climits>
@@ -132,37 +134,37 @@ std::vector<int> positions(int src_n, int dst_n, bool smooth) {
     return pos;
 }
 
-// One byte channel between two neighbours, `e` in 1/65536ths of the way from `a` to `b`.
-int lerp_channel(int a, int b, int e) {
-    return (((b - a) * e) >> 16) + a;
+// The smoothed zoom runs in the pixel kernels of the current SIMD level; the unsmoothed one
+// copies the pixel under each result pixel.
+void zoom_rgba_smooth(SDL_Surface *src, SDL_Surface *dst, bool flipx, bool flipy) {
+    const std::vector<int> px = positions(src->w, dst->w, true);
+    const std::vector<int> py = positions(src->h, dst->h, true);
+    std::vector<uint32_t> scratch(px::zoom_scratch_words(dst->w));
+    px::transform_kernels().zoom_smooth(px::ZoomJob{
+        .dst = px::Span{static_cast<uint32_t *>(dst->pixels), dst->pitch, dst->w, dst->h},
+        .src = static_cast<const uint32_t *>(src->pixels),
+        .src_pitch = src->pitch,
+        .src_w = src->w,
+        .src_h = src->h,
+        .xpos = px.data(),
+        .ypos = py.data(),
+        .flipx = flipx,
+        .flipy = flipy,
+        .scratch = scratch.data(),
+    });
 }
 
-void zoom_rgba(SDL_Surface *src, SDL_Surface *dst, bool flipx, bool flipy, bool smooth) {
-    const std::vector<int> px = positions(src->w, dst->w, smooth);
-    const std::vector<int> py = positions(src->h, dst->h, smooth);
+void zoom_rgba(SDL_Surface *src, SDL_Surface *dst, bool flipx, bool flipy) {
+    const std::vector<int> px = positions(src->w, dst->w, false);
+    const std::vector<int> py = positions(src->h, dst->h, false);
     const int last_x = src->w - 1, last_y = src->h - 1;
     for (int y = 0; y < dst->h; ++y) {
-        const int cy = py[size_t(y)] >> 16, ey = py[size_t(y)] & 0xffff;
+        const int cy = py[size_t(y)] >> 16;
         const int row = flipy ? last_y - cy : cy;
-        const int next_row = cy < last_y ? (flipy ? row - 1 : row + 1) : row;
-        uint8_t *out = pixel_at<uint8_t>(dst, 0, y);
-        for (int x = 0; x < dst->w; ++x, out += 4) {
-            const int cx = px[size_t(x)] >> 16, ex = px[size_t(x)] & 0xffff;
-            const int col = flipx ? last_x - cx : cx;
-            if (!smooth) {
-                std::memcpy(out, pixel_at<uint32_t>(src, col, row), 4);
-                continue;
-            }
-            const int next_col = cx < last_x ? (flipx ? col - 1 : col + 1) : col;
-            const uint8_t *c00 = pixel_at<uint8_t>(src, 0, row) + col * 4;
-            const uint8_t *c01 = pixel_at<uint8_t>(src, 0, row) + next_col * 4;
-            const uint8_t *c10 = pixel_at<uint8_t>(src, 0, next_row) + col * 4;
-            const uint8_t *c11 = pixel_at<uint8_t>(src, 0, next_row) + next_col * 4;
-            for (int c = 0; c < 4; ++c) {
-                const int t1 = lerp_channel(c00[c], c01[c], ex) & 0xff;
-                const int t2 = lerp_channel(c10[c], c11[c], ex) & 0xff;
-                out[c] = uint8_t(lerp_channel(t1, t2, ey));
-            }
+        uint32_t *out = pixel_at<uint32_t>(dst, 0, y);
+        for (int x = 0; x < dst->w; ++x) {
+            const int cx = px[size_t(x)] >> 16;
+            out[x] = *pixel_at<uint32_t>(src, flipx ? last_x - cx : cx, row);
         }
     }
 }
@@ -227,8 +229,10 @@ SDL_Surface *zoom_readable(Readable &rz, double zoomx, double zoomy, bool flipx,
     if (dst == nullptr)
         return nullptr;
     rz.lock();
-    if (rz.is32())
-        zoom_rgba(src, dst, flipx, flipy, smooth);
+    if (rz.is32() && smooth)
+        zoom_rgba_smooth(src, dst, flipx, flipy);
+    else if (rz.is32())
+        zoom_rgba(src, dst, flipx, flipy);
     else
         zoom_y(src, dst, flipx, flipy);
     return dst;
