@@ -6,7 +6,7 @@ import random
 import numpy as np
 import pygame
 import pytest
-from gfx_reference import rotozoom
+from gfx_reference import rotozoom, smooth_zoom
 
 import quorvel
 from pixelkit import argb
@@ -49,7 +49,7 @@ def test_flips_of_three_by_two(name, expected):
 
 @pytest.mark.parametrize("name", FLIPS)
 @pytest.mark.parametrize("size", [(1, 1), (7, 3), (64, 17), (3, 0), (0, 5)])
-def test_flips_match_pygame(name, size):
+def test_flips_match_pygame(name, size, level):
     rng = random.Random(f"{name}{size}")
     source = random_surface(rng, *size)
     result = getattr(quorvel, name)(source)
@@ -58,7 +58,7 @@ def test_flips_match_pygame(name, size):
 
 
 @pytest.mark.parametrize("name", FLIPS)
-def test_flips_of_a_subsurface_with_a_wider_pitch(name):
+def test_flips_of_a_subsurface_with_a_wider_pitch(name, level):
     parent = random_surface(random.Random(name), 40, 20, 0)
     source = parent.subsurface((5, 3, 17, 11))
     assert source.get_pitch() != 17 * 4
@@ -233,6 +233,21 @@ def checkerboard(n):
 def colours(surface):
     w, h = surface.get_size()
     return {tuple(surface.get_at((x, y)))[:3] for y in range(h) for x in range(w)}
+
+
+SMOOTH_ZOOMS = {}
+
+
+@pytest.mark.parametrize("size, factors", [
+    ((1, 1), (3.0, 2.0)), ((7, 5), (2.0, 2.0)), ((33, 9), (0.45, 1.7)), ((64, 17), (-1.3, 2.2)),
+    ((9, 40), (2.5, -0.6)),
+])
+def test_scale_gives_sdl2_gfx_smoothed_zoom_at_every_level(size, factors, level):
+    source = random_surface(random.Random(f"{size}{factors}"), *size)
+    key = (size, factors)
+    if key not in SMOOTH_ZOOMS:
+        SMOOTH_ZOOMS[key] = smooth_zoom(pixels(source), *factors)
+    assert np.array_equal(np.array(pixels(quorvel.scale(source, *factors))), SMOOTH_ZOOMS[key])
 
 
 def test_scale_smooths_and_rotoscale_does_not():
