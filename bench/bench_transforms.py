@@ -1,5 +1,7 @@
-"""Surface flips against pygame.transform.flip, and draw_sprite_ext against the same cache
-written with pygame: on a hit, and on a miss, where the transformed image is built."""
+"""Surface flips against pygame.transform.flip and a memory copy of the same bytes, the
+smoothed scale against pygame's rotozoom at angle 0, both at each SIMD level against the one
+below, and draw_sprite_ext against the same cache written with pygame: on a hit, and on a
+miss, where the transformed image is built."""
 import contextlib
 import os
 import sys
@@ -11,20 +13,67 @@ import zel6
 import zelapi
 
 import quorvel
+import quorvel_testhooks as hooks
 
+LEVELS = ["scalar", "sse2", "avx2"]
 FLIPS = [("flip_v", quorvel.flip_v, False, True), ("flip_h", quorvel.flip_h, True, False),
          ("flip_vh", quorvel.flip_vh, True, True)]
 
 
-def run(bench, group):
-    scene.display()
+def at_level(level, fn):
+    """`fn` run at SIMD level `level`, the level in use restored after it."""
+    def run():
+        saved = quorvel._simd_level()
+        hooks.set_simd_level(level)
+        try:
+            fn()
+        finally:
+            hooks.set_simd_level(saved)
+    return run
+
+
+def compare_levels(bench, group, name, fn):
+    """`fn` at each SIMD level this machine runs against the level below."""
+    best = LEVELS.index(quorvel._simd_level())
+    for lower, higher in zip(LEVELS[:best], LEVELS[1:best + 1]):
+        bench.compare(name, higher, lower, at_level(higher, fn), at_level(lower, fn), group=group)
+
+
+def flips(bench, group):
     for size in [(256, 256), (1920, 1080)]:
+        tag = f"{size[0]}x{size[1]}"
         surface = pygame.Surface(size, pygame.SRCALPHA, 32)
         surface.fill((10, 200, 30, 128), (0, 0, size[0] // 2, size[1] // 3))
         for name, flip, xflip, yflip in FLIPS:
-            bench.compare(f"{name} {size[0]}x{size[1]}", f"quorvel.{name}", "pygame.transform.flip",
+            bench.compare(f"{name} {tag}", f"quorvel.{name}", "pygame.transform.flip",
                           lambda: flip(surface), lambda: pygame.transform.flip(surface, xflip, yflip),
                           group=group)
+            # The floor: every byte read and written once, into a buffer that is already there.
+            bench.compare(f"{name} {tag}", f"quorvel.{name}", "memory copy of the same bytes",
+                          lambda: flip(surface), lambda: hooks.bench_kernel("memcpy", "scalar", surface, 1),
+                          group=group)
+        compare_levels(bench, group, f"flip_h {tag}", lambda: quorvel.flip_h(surface))
+
+
+def scales(bench, group):
+    """The smoothed zoom of a sprite and of a screen-sized image, doubled; pygame's rotozoom
+    at angle 0 is its smoothed zoom (its bytes are an older SDL_gfx's)."""
+    for size in [(64, 64), (640, 480)]:
+        tag = f"{size[0]}x{size[1]}"
+        surface = pygame.Surface(size, pygame.SRCALPHA, 32)
+        surface.fill((200, 120, 40, 255))
+        surface.fill((10, 200, 30, 128), (0, 0, size[0] // 2, size[1] // 3))
+        bench.compare(f"scale x2 smoothed {tag}", "quorvel.scale", "pygame rotozoom at angle 0",
+                      lambda: quorvel.scale(surface, 2.0, 2.0),
+                      lambda: pygame.transform.rotozoom(surface, 0, 2.0), group=group)
+        compare_levels(bench, group, f"scale x2 smoothed {tag}",
+                       lambda: quorvel.scale(surface, 2.0, 2.0))
+
+
+def run(bench, group):
+    scene.display()
+    flips(bench, group)
+    scales(bench, group)
     draw_sprite(bench, group)
 
 

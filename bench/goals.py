@@ -23,6 +23,9 @@ GOALS = {
     ("Room_Draw frame 2 views 10000 instances", "fills + Surface.blits of the same images"): 0.8,
     ("alpha blit 640x480", "pygame per-pixel-alpha blit"): 2.0,
     ("Room_Draw frame 2 views 1000 instances, frame stats on", "frame stats off"): 0.98,
+    ("scale x2 smoothed 64x64", "pygame rotozoom at angle 0"): 2.0,
+    ("scale x2 smoothed 640x480", "pygame rotozoom at angle 0"): 2.0,
+    ("flip_h 1920x1080", "memory copy of the same bytes"): 0.6,
 }
 
 

@@ -31,9 +31,10 @@ const uint32_t *source_row(const ZoomJob &j, int y) {
                                               ptrdiff_t(y) * j.src_pitch);
 }
 
+// The source row read from its start, as the SIMD forms read it.
 void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        dst[i] = src[n - 1 - i];
+        dst[n - 1 - i] = src[i];
 }
 
 // SDL2_gfx's smoothed 32-bit zoom, pixel by pixel: the four neighbours of each result pixel

@@ -34,7 +34,8 @@ constexpr size_t zoom_scratch_words(int dst_w) {
 }
 
 struct TransformKernels {
-    // dst[i] <- src[n - 1 - i]; the two rows do not overlap.
+    // dst[i] <- src[n - 1 - i]; the two rows do not overlap. The source is read from its
+    // start (the flips order their rows for one ascending read).
     void (*mirror_row)(uint32_t *dst, const uint32_t *src, size_t n);
     void (*zoom_smooth)(const ZoomJob &job);
 };

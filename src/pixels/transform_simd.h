@@ -15,10 +15,12 @@ struct SimdTransforms {
     using vec = typename V::vec;
     static constexpr size_t kPixels = V::kBytes / 4;
 
+    // The source row is read from its start, in aligned vectors; the result is written from
+    // its end.
     static void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
         for_row<V::kBytes, kPixels>(
-            dst, n, [&](size_t i) { dst[i] = src[n - 1 - i]; },
-            [&](size_t i) { V::store(dst + i, V::reverse32(V::load(src + n - i - kPixels))); });
+            src, n, [&](size_t i) { dst[n - 1 - i] = src[i]; },
+            [&](size_t i) { V::store(dst + n - i - kPixels, V::reverse32(V::load(src + i))); });
     }
 
     // zoom_lerp on 16-bit lanes holding bytes, each by the 16-bit weight e of its lane. The

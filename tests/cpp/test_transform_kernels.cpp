@@ -146,9 +146,9 @@ TEST_P(TransformKernelTest, ZoomSmooth) {
                 for (int dh : {1, 3, 14})
                     for (int flips = 0; flips < 4; ++flips)
                         for (bool shuffled : {false, true})
-                            compare_zoom(*this, *GetParam().k,
-                                         {sw, sh, dw, dh, (flips & 1) != 0, (flips & 2) != 0,
-                                          shuffled});
+                            compare_zoom(
+                                *this, *GetParam().k,
+                                {sw, sh, dw, dh, (flips & 1) != 0, (flips & 2) != 0, shuffled});
 }
 
 TEST_P(TransformKernelTest, ZoomSmoothOfWideImages) {
