@@ -174,6 +174,15 @@ def guarded(bits, w, h, seed=0, margin=2, nest=0):
     return s
 
 
+def kept(result):
+    """A Surface that a call returned, guarded as a whole (nothing of its parent lies outside
+    it): its bytes join the call's outcome, so that a pure call's result is compared across
+    the SIMD levels as a drawing target is."""
+    if isinstance(result, pygame.Surface):
+        GUARDS.append((result, (0, 0) + result.get_size(), bytes(result.get_buffer().raw)))
+    return result
+
+
 def rle(bits, w, h, seed=0):
     """A colour-keyed RLE Surface, blitted once so that it is encoded."""
     s = surface(bits, w, h, seed)
