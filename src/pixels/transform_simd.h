@@ -15,12 +15,26 @@ struct SimdTransforms {
     using vec = typename V::vec;
     static constexpr size_t kPixels = V::kBytes / 4;
 
-    // The source row is read from its start, in aligned vectors; the result is written from
-    // its end.
+    // The source row is read from its start and the result written from its end, two
+    // vectors at a time by walking pointers, then one, then the last pixels one by one. With
+    // one SSE2 vector a time (and for_row's aligning head), a 256 x 256 surface, which the
+    // caches hold, took 40 % longer than the scalar loop as the compiler vectorises it.
     static void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
-        for_row<V::kBytes, kPixels>(
-            src, n, [&](size_t i) { dst[n - 1 - i] = src[i]; },
-            [&](size_t i) { V::store(dst + n - i - kPixels, V::reverse32(V::load(src + i))); });
+        const uint32_t *in = src, *end = src + n;
+        uint32_t *out = dst + n;
+        for (; size_t(end - in) >= 2 * kPixels; in += 2 * kPixels) {
+            out -= 2 * kPixels;
+            const vec a = V::load(in), b = V::load(in + kPixels);
+            V::store(out + kPixels, V::reverse32(a));
+            V::store(out, V::reverse32(b));
+        }
+        if (size_t(end - in) >= kPixels) {
+            out -= kPixels;
+            V::store(out, V::reverse32(V::load(in)));
+            in += kPixels;
+        }
+        while (in < end)
+            *--out = *in++;
     }
 
     // zoom_lerp on 16-bit lanes holding bytes, each by the 16-bit weight e of its lane. The
