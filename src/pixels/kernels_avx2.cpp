@@ -65,8 +65,12 @@ struct Avx2 {
     static vec reverse32(vec a) {
         return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
     }
+    // Eight loads: AVX2's gather instruction took a third longer over a doubled 64 x 64 image
+    // (15.3 against 11.5 us on an AMD EPYC).
     static vec gather(const uint32_t *row, const int *index) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(row), load(index), 4);
+        return _mm256_setr_epi32(int(row[index[0]]), int(row[index[1]]), int(row[index[2]]),
+                                 int(row[index[3]]), int(row[index[4]]), int(row[index[5]]),
+                                 int(row[index[6]]), int(row[index[7]]));
     }
 };
 
