@@ -26,11 +26,6 @@ namespace qv::px {
 
 namespace {
 
-const uint32_t *source_row(const ZoomJob &j, int y) {
-    return reinterpret_cast<const uint32_t *>(reinterpret_cast<const char *>(j.src) +
-                                              ptrdiff_t(y) * j.src_pitch);
-}
-
 // The source row read from its start, as the SIMD forms read it.
 void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -42,8 +37,9 @@ void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
 void zoom_smooth(const ZoomJob &j) {
     for (int y = 0; y < j.dst.h; ++y) {
         const ZoomTap ty = zoom_tap(j.ypos[y], j.src_h, j.flipy);
-        const uint32_t *top = source_row(j, ty.index), *bottom = source_row(j, ty.next);
-        uint32_t *out = row_of(j.dst, y);
+        const uint32_t *top = row_at(j.src, j.src_pitch, ty.index);
+        const uint32_t *bottom = row_at(j.src, j.src_pitch, ty.next);
+        uint32_t *out = row_at(j.dst.px, j.dst.pitch, y);
         for (int x = 0; x < j.dst.w; ++x) {
             const ZoomTap tx = zoom_tap(j.xpos[x], j.src_w, j.flipx);
             const uint32_t t1 = zoom_lerp_pixel(top[tx.index], top[tx.next], tx.weight);

@@ -3,9 +3,20 @@
 // linkage, as in pixel_math.h: the ISA-flagged files include this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace qv::px {
+
+// Row y of an image whose rows lie `pitch` bytes apart (`P` a pixel or a const one). Not
+// rect.h's row_of: an inline function of external linkage compiled in an ISA-flagged file
+// could be the copy the linker keeps.
+template <class P>
+static inline P *row_at(P *px, ptrdiff_t pitch, int y) {
+    using Byte = std::conditional_t<std::is_const_v<P>, const char, char>;
+    return reinterpret_cast<P *>(reinterpret_cast<Byte *>(px) + ptrdiff_t(y) * pitch);
+}
 
 // One byte channel `e` 65536ths of the way from a to b, 0 <= e < 65536, rounded down:
 //   zoom_lerp(a, b, e) = a + floor((b - a) * e / 65536)

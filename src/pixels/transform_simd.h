@@ -97,9 +97,7 @@ struct SimdTransforms {
         }
         auto slot_of = [&](int r) { return held[0] == r ? 0 : held[1] == r ? 1 : -1; };
         auto blend_into = [&](int slot, int r) {
-            const auto *row = reinterpret_cast<const uint32_t *>(
-                reinterpret_cast<const char *>(j.src) + ptrdiff_t(r) * j.src_pitch);
-            lerp_along(rows[slot], row, index, next, weight, w);
+            lerp_along(rows[slot], row_at(j.src, j.src_pitch, r), index, next, weight, w);
             held[slot] = r;
         };
         for (int y = 0; y < j.dst.h; ++y) {
@@ -113,7 +111,7 @@ struct SimdTransforms {
                 bottom = t.next == t.index ? top : 1 - top;
                 blend_into(bottom, t.next);
             }
-            lerp_down(row_of(j.dst, y), rows[top], rows[bottom], t.weight, w);
+            lerp_down(row_at(j.dst.px, j.dst.pitch, y), rows[top], rows[bottom], t.weight, w);
         }
     }
 
