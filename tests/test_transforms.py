@@ -235,6 +235,19 @@ def colours(surface):
     return {tuple(surface.get_at((x, y)))[:3] for y in range(h) for x in range(w)}
 
 
+@pytest.mark.parametrize("call", [quorvel.flip_v, quorvel.flip_h, quorvel.flip_vh,
+                                  lambda s: quorvel.scale(s, 2.3, 0.7),
+                                  lambda s: quorvel.rotoscale(s, 1.5, 1.5, 0.0),
+                                  lambda s: quorvel.rotoscale(s, 1.0, 1.0, 30.0)])
+def test_pixels_at_any_address_transform_as_aligned_ones(call, level):
+    """A Surface over a Python buffer may hold its 32-bit pixels at an odd address."""
+    w, h = 37, 5
+    data = bytearray(random.Random(7).randbytes(4 * w * h + 1))
+    odd = pygame.image.frombuffer(memoryview(data)[1:], (w, h), "RGBA")
+    assert odd._pixels_address % 4
+    assert argb(call(odd)) == argb(call(odd.copy()))
+
+
 SMOOTH_ZOOMS = {}
 
 

@@ -1,5 +1,6 @@
 // The AVX2 kernels (compiled with -mavx2), used only when the CPU reports AVX2.
 #include "pixels/simd_kernels.h"
+#include "pixels/transform_math.h"
 #include "pixels/transform_simd.h"
 
 #include <immintrin.h>
@@ -68,9 +69,10 @@ struct Avx2 {
     // Eight loads: AVX2's gather instruction took a third longer over a doubled 64 x 64 image
     // (15.3 against 11.5 us on an AMD EPYC).
     static vec gather(const uint32_t *row, const int *index) {
-        return _mm256_setr_epi32(int(row[index[0]]), int(row[index[1]]), int(row[index[2]]),
-                                 int(row[index[3]]), int(row[index[4]]), int(row[index[5]]),
-                                 int(row[index[6]]), int(row[index[7]]));
+        return _mm256_setr_epi32(int(load_pixel(row + index[0])), int(load_pixel(row + index[1])),
+                                 int(load_pixel(row + index[2])), int(load_pixel(row + index[3])),
+                                 int(load_pixel(row + index[4])), int(load_pixel(row + index[5])),
+                                 int(load_pixel(row + index[6])), int(load_pixel(row + index[7])));
     }
 };
 

@@ -1,5 +1,6 @@
 // The SSE2 kernels (compiled with -msse2).
 #include "pixels/simd_kernels.h"
+#include "pixels/transform_math.h"
 #include "pixels/transform_simd.h"
 
 #include <emmintrin.h>
@@ -69,8 +70,8 @@ struct Sse2 {
     static vec srai16_15(vec a) { return _mm_srai_epi16(a, 15); }
     static vec reverse32(vec a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)); }
     static vec gather(const uint32_t *row, const int *index) {
-        return _mm_setr_epi32(int(row[index[0]]), int(row[index[1]]), int(row[index[2]]),
-                              int(row[index[3]]));
+        return _mm_setr_epi32(int(load_pixel(row + index[0])), int(load_pixel(row + index[1])),
+                              int(load_pixel(row + index[2])), int(load_pixel(row + index[3])));
     }
 };
 

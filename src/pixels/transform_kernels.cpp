@@ -29,7 +29,7 @@ namespace {
 // The source row read from its start, as the SIMD forms read it.
 void mirror_row(uint32_t *dst, const uint32_t *src, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        dst[n - 1 - i] = src[i];
+        dst[n - 1 - i] = load_pixel(src + i);
 }
 
 // SDL2_gfx's smoothed 32-bit zoom, pixel by pixel: the four neighbours of each result pixel
@@ -42,8 +42,10 @@ void zoom_smooth(const ZoomJob &j) {
         uint32_t *out = row_at(j.dst.px, j.dst.pitch, y);
         for (int x = 0; x < j.dst.w; ++x) {
             const ZoomTap tx = zoom_tap(j.xpos[x], j.src_w, j.flipx);
-            const uint32_t t1 = zoom_lerp_pixel(top[tx.index], top[tx.next], tx.weight);
-            const uint32_t t2 = zoom_lerp_pixel(bottom[tx.index], bottom[tx.next], tx.weight);
+            const uint32_t t1 =
+                zoom_lerp_pixel(load_pixel(top + tx.index), load_pixel(top + tx.next), tx.weight);
+            const uint32_t t2 = zoom_lerp_pixel(load_pixel(bottom + tx.index),
+                                                load_pixel(bottom + tx.next), tx.weight);
             out[x] = zoom_lerp_pixel(t1, t2, ty.weight);
         }
     }

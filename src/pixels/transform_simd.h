@@ -1,7 +1,8 @@
 // The SIMD transform kernels, written once over the vector type V of an ISA-flagged file
 // (kernels_sse2.cpp, kernels_avx2.cpp), as simd_kernels.h is. Besides its operations, V gives
 // reverse32 (the order of the 32-bit words reversed), srai16_15 (each 16-bit lane's sign
-// spread over it) and gather (the words of a row at kPixels indices).
+// spread over it) and gather (the pixels of a row at kPixels indices, read as load_pixel
+// reads them).
 #pragma once
 
 #include "pixels/row_loop.h"
@@ -33,8 +34,8 @@ struct SimdTransforms {
             V::store(out, V::reverse32(V::load(in)));
             in += kPixels;
         }
-        while (in < end)
-            *--out = *in++;
+        for (; in < end; ++in)
+            *--out = load_pixel(in);
     }
 
     // zoom_lerp on 16-bit lanes holding bytes, each by the 16-bit weight e of its lane. The
@@ -61,7 +62,8 @@ struct SimdTransforms {
         for_row<V::kBytes, kPixels>(
             out, n,
             [&](size_t i) {
-                out[i] = zoom_lerp_pixel(row[index[i]], row[next[i]], weight[i] & 0xFFFFu);
+                out[i] = zoom_lerp_pixel(load_pixel(row + index[i]), load_pixel(row + next[i]),
+                                         weight[i] & 0xFFFFu);
             },
             [&](size_t i) {
                 V::store(out + i, lerp_pixels(V::gather(row, index + i), V::gather(row, next + i),

@@ -135,7 +135,8 @@ std::vector<int> positions(int src_n, int dst_n, bool smooth) {
 }
 
 // The smoothed zoom runs in the pixel kernels of the current SIMD level; the unsmoothed one
-// copies the pixel under each result pixel.
+// copies the pixel under each result pixel, by memcpy: a Surface made over a Python buffer
+// may hold its 32-bit pixels at any address.
 void zoom_rgba_smooth(SDL_Surface *src, SDL_Surface *dst, bool flipx, bool flipy) {
     const std::vector<int> px = positions(src->w, dst->w, true);
     const std::vector<int> py = positions(src->h, dst->h, true);
@@ -164,7 +165,7 @@ void zoom_rgba(SDL_Surface *src, SDL_Surface *dst, bool flipx, bool flipy) {
         uint32_t *out = pixel_at<uint32_t>(dst, 0, y);
         for (int x = 0; x < dst->w; ++x) {
             const int cx = px[size_t(x)] >> 16;
-            out[x] = *pixel_at<uint32_t>(src, flipx ? last_x - cx : cx, row);
+            std::memcpy(out + x, pixel_at<uint32_t>(src, flipx ? last_x - cx : cx, row), 4);
         }
     }
 }
@@ -207,8 +208,8 @@ void transform(SDL_Surface *src, SDL_Surface *dst, int cx, int cy, int isin, int
                 sx = src->w - 1 - sx;
             if (flipy)
                 sy = src->h - 1 - sy;
-            if (sx >= 0 && sy >= 0 && sx < src->w && sy < src->h)
-                out[x] = *pixel_at<Pixel>(src, sx, sy);
+            if (sx >= 0 && sy >= 0 && sx < src->w && sy < src->h) // any source address
+                std::memcpy(out + x, pixel_at<Pixel>(src, sx, sy), sizeof(Pixel));
             sdx = wrap(int64_t(sdx) + icos);
             sdy = wrap(int64_t(sdy) + isin);
         }

@@ -174,6 +174,16 @@ def guarded(bits, w, h, seed=0, margin=2, nest=0):
     return s
 
 
+def unaligned(w, h, seed=0, fmt="RGBA"):
+    """A Surface over a Python buffer whose pixels start one byte past an aligned address:
+    pygame.image.frombuffer of a sliced memoryview, with 32-bit pixels (24-bit for "RGB") at
+    addresses that are no multiple of 4. Each side at least 1: frombuffer refuses empty ones."""
+    w, h = max(w, 1), max(h, 1)
+    size = w * h * len(fmt)
+    data = bytearray(random.Random(seed).randbytes(size + 1))
+    return pygame.image.frombuffer(memoryview(data)[1:], (w, h), fmt)
+
+
 def kept(result):
     """A Surface that a call returned, guarded as a whole (nothing of its parent lies outside
     it): its bytes join the call's outcome, so that a pure call's result is compared across
@@ -827,6 +837,8 @@ class Gen:
             return f"quorvel.ZelVar(guarded({bits}, {w}, {h}, {seed}))"
         if roll < 0.94:
             return f"subclassed({bits}, {w}, {h}, {seed})"
+        if roll < 0.97:
+            return f"unaligned({w}, {h}, {seed}, {self.choice(['RGBA', 'ARGB', 'RGB'])!r})"
         return self.any(1)
 
     def target(self):

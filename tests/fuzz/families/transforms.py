@@ -11,7 +11,7 @@ FUNCTIONS = {
     "rotoscale": ["surface", "scale", "scale", "float"],
 }
 SIMD_FUNCTIONS = {"flip_v", "flip_h", "flip_vh", "scale"}
-PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(")
+PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(", "unaligned(")
 
 
 @family("transforms", covers=FUNCTIONS, weight=1.5)
