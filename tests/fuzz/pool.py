@@ -837,8 +837,6 @@ class Gen:
             return f"quorvel.ZelVar(guarded({bits}, {w}, {h}, {seed}))"
         if roll < 0.94:
             return f"subclassed({bits}, {w}, {h}, {seed})"
-        if roll < 0.97:
-            return f"unaligned({w}, {h}, {seed}, {self.choice(['RGBA', 'ARGB', 'RGB'])!r})"
         return self.any(1)
 
     def target(self):

@@ -1,6 +1,6 @@
-"""Flips, scale and rotoscale of any surface of the pool. A flip or scale (the transforms with
-SIMD kernels) of a plain surface with plain factors keeps its result, which must then have
-the same bytes at every SIMD level."""
+"""Flips, scale and rotoscale of any surface of the pool, and of surfaces whose pixels lie at
+odd addresses. A flip or scale (the transforms with SIMD kernels) of a plain surface with
+plain factors keeps its result, which must then have the same bytes at every SIMD level."""
 from fuzz.families import Call, arguments, family
 
 FUNCTIONS = {
@@ -10,6 +10,7 @@ FUNCTIONS = {
     "scale": ["surface", "scale", "scale"],
     "rotoscale": ["surface", "scale", "scale", "float"],
 }
+UNALIGNED_FORMATS = ["RGBA", "ARGB", "RGB"]
 SIMD_FUNCTIONS = {"flip_v", "flip_h", "flip_vh", "scale"}
 PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(", "unaligned(")
 
@@ -17,7 +18,13 @@ PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(", "unaligned(")
 @family("transforms", covers=FUNCTIONS, weight=1.5)
 def transforms(gen):
     name = gen.choice(sorted(FUNCTIONS))
-    args, pure = arguments(gen, FUNCTIONS[name])
+    if gen.chance(0.1):
+        w, h = gen.size()
+        rest, pure = arguments(gen, FUNCTIONS[name][1:])
+        source = f"unaligned({w}, {h}, {gen.r.randrange(1000)}, {gen.choice(UNALIGNED_FORMATS)!r})"
+        args = ", ".join(filter(None, [source, rest]))
+    else:
+        args, pure = arguments(gen, FUNCTIONS[name])
     if (name in SIMD_FUNCTIONS and pure and args.startswith(PLAIN_SURFACES)
             and "hostile(" not in args):
         return Call(f"kept(quorvel.{name}({args}))", simd=True)
