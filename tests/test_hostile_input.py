@@ -266,6 +266,25 @@ def test_a_subimage_sequence_replaced_by_its_own_len():
     assert lines == ["True", "[] True"]
 
 
+def test_a_colour_freed_by_its_own_iteration_inside_a_zelvar():
+    """draw_sprite_ext's colour, unwrapped from a ZelVar, is iterated: the iteration empties
+    the variable, which held the colour's last reference, and the refusal still names it."""
+    lines = survive("""
+        spr = quorvel.ZelSprite()
+        spr.subimages = [pygame.Surface((4, 3), 0, 32)]
+        class Colour(list):
+            def __iter__(self):
+                var[0] = 0  # drops the last reference to this colour
+                return iter([1])
+        var = quorvel.ZelVar(Colour())
+        try:
+            quorvel.draw_sprite_ext(spr, 0, 1, 1, 1.0, 1.0, 0, var, 1.0)
+        except ValueError as e:
+            print(e)
+    """)
+    assert lines == ["draw_sprite_ext() argument 'colour' must be a number or (r, g, b), not Colour"]
+
+
 def test_a_scale_cache_replaced_by_the_hash_of_its_key():
     lines = survive("""
         frame = pygame.Surface((4, 3), 0, 32)

@@ -46,8 +46,10 @@ int int_of(double v, const char *what) {
 
 // A script colour as a colour value (red in the low byte): a number's low 24 bits, or the
 // first three items of a sequence, each 0 to 255. Text is neither.
-uint32_t colour_value(PyObject *o) {
-    o = unwrap_zelvar(o);
+uint32_t colour_value(PyObject *colour) {
+    // Held: a sequence's iteration runs Python code that may drop the variable's cell.
+    const Owned held = Owned::ref(unwrap_zelvar(colour));
+    PyObject *o = held.get();
     if (PyLong_CheckExact(o)) {
         const unsigned long v = PyLong_AsUnsignedLongMask(o);
         if (v == (unsigned long)-1 && PyErr_Occurred())
