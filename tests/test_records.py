@@ -232,11 +232,33 @@ def test_sprite_from_surface(flags, depth):
     assert sprite.name is None and sprite.scalecache == {}
     (frame,) = sprite.subimages
     assert frame.get_size() == (32, 16)
-    assert frame.get_bitsize() == SCREEN.get_bitsize() and frame.get_masks() == SCREEN.get_masks()
-    assert pygame.image.tostring(frame, "RGB") == pygame.image.tostring(source.convert(SCREEN), "RGB")
+    # A frame keeps per-pixel alpha as pygame's convert_alpha() keeps it; else the display's format.
+    expected = source.convert_alpha() if flags & pygame.SRCALPHA else source.convert(SCREEN)
+    assert frame.get_bitsize() == expected.get_bitsize() and frame.get_masks() == expected.get_masks()
+    assert frame.get_flags() & pygame.SRCALPHA == expected.get_flags() & pygame.SRCALPHA
+    assert frame.get_view("2").raw == expected.get_view("2").raw
     assert pygame.image.tostring(source, "RGBA") == before
     del source
     assert watch() is None  # neither the record nor its frame holds the caller's surface
+
+
+def test_a_sprite_from_a_surface_with_alpha_draws_its_clear_pixels_clear(game, screen):
+    """Drawn at 1:1, the frame gives what pygame's blit of convert_alpha() gives: the clear
+    half leaves the ground, the half-clear pixels blend."""
+    source = pygame.Surface((8, 4), pygame.SRCALPHA, 32)
+    source.fill((250, 20, 10, 0))
+    source.fill((30, 200, 90, 255), (0, 0, 4, 4))
+    source.fill((30, 200, 90, 100), (2, 0, 2, 2))
+    sprite = quorvel.ZelSprite_from_surface(source, "clear")
+
+    def drawn(draw):
+        screen.fill((40, 90, 160))
+        draw()
+        return [screen.get_at((x, y)) for y in range(8, 16) for x in range(8, 20)]
+
+    ours = drawn(lambda: quorvel.draw_sprite_ext(sprite, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1.0))
+    assert ours == drawn(lambda: screen.blit(source.convert_alpha(), (10, 10)))
+    assert screen.get_at((15, 11)) == (40, 90, 160, 255)
 
 
 def test_sprite_from_surface_with_a_name_and_bad_arguments():

@@ -13,6 +13,7 @@
 // the module's import ("undefined symbol: SDL_..."): add it to both lists.
 #define QV_SDL_FUNCTIONS(X)                                                                        \
     X(ConvertSurface)                                                                              \
+    X(ConvertSurfaceFormat)                                                                        \
     X(CreateRGBSurface)                                                                            \
     X(CreateRGBSurfaceFrom)                                                                        \
     X(DuplicateSurface)                                                                            \
@@ -31,6 +32,7 @@
     X(LockSurface)                                                                                 \
     X(MapRGB)                                                                                      \
     X(MapRGBA)                                                                                     \
+    X(MasksToPixelFormatEnum)                                                                      \
     X(SetColorKey)                                                                                 \
     X(SetPaletteColors)                                                                            \
     X(SetSurfaceAlphaMod)                                                                          \
@@ -63,6 +65,7 @@ const char *bind_through(const char *path);
 } // namespace qv::sdl
 
 #define SDL_ConvertSurface (::qv::sdl::api.ConvertSurface)
+#define SDL_ConvertSurfaceFormat (::qv::sdl::api.ConvertSurfaceFormat)
 #define SDL_CreateRGBSurface (::qv::sdl::api.CreateRGBSurface)
 #define SDL_CreateRGBSurfaceFrom (::qv::sdl::api.CreateRGBSurfaceFrom)
 #define SDL_DuplicateSurface (::qv::sdl::api.DuplicateSurface)
@@ -81,6 +84,7 @@ const char *bind_through(const char *path);
 #define SDL_LockSurface (::qv::sdl::api.LockSurface)
 #define SDL_MapRGB (::qv::sdl::api.MapRGB)
 #define SDL_MapRGBA (::qv::sdl::api.MapRGBA)
+#define SDL_MasksToPixelFormatEnum (::qv::sdl::api.MasksToPixelFormatEnum)
 #define SDL_SetColorKey (::qv::sdl::api.SetColorKey)
 #define SDL_SetPaletteColors (::qv::sdl::api.SetPaletteColors)
 #define SDL_SetSurfaceAlphaMod (::qv::sdl::api.SetSurfaceAlphaMod)

@@ -21,19 +21,6 @@ using px::trunc_int;
 // grown that large would allocate hundreds of megabytes for one image.
 constexpr int64_t MAX_SIDE = 4096;
 
-// Masks of the prepared-image layout: the display's channels when they are its three low
-// bytes, alpha in the byte left over; ARGB8888 otherwise.
-struct Layout {
-    uint32_t r, g, b, a;
-};
-Layout rgba_layout(const SDL_PixelFormat *display) {
-    if (px::has_byte_channels(display)) {
-        const uint32_t colour = display->Rmask | display->Gmask | display->Bmask;
-        return {display->Rmask, display->Gmask, display->Bmask, ~colour};
-    }
-    return {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
-}
-
 bool has_colorkey(SDL_Surface *s) {
     return SDL_HasColorKey(s) == SDL_TRUE;
 }
@@ -42,7 +29,7 @@ bool has_colorkey(SDL_Surface *s) {
 // channel order, without a colour key, and with per-pixel alpha where `need_alpha`.
 bool usable_as_is(SDL_Surface *s, const SDL_PixelFormat *display, bool need_alpha) {
     const SDL_PixelFormat *f = s->format;
-    const Layout l = rgba_layout(display);
+    const px::Layout l = px::rgba_layout(display);
     if (f->BytesPerPixel != 4 || f->Rmask != l.r || f->Gmask != l.g || f->Bmask != l.b ||
         has_colorkey(s))
         return false;
@@ -160,7 +147,7 @@ bool surface_object(PyObject *o, PyTypeObject *surface_type, SDL_Surface *&out) 
 } // namespace
 
 SurfacePtr rgba_copy(SDL_Surface *s, const SDL_PixelFormat *display) {
-    const Layout l = rgba_layout(display);
+    const px::Layout l = px::rgba_layout(display);
     SurfacePtr n(SDL_CreateRGBSurface(0, s->w, s->h, 32, l.r, l.g, l.b, l.a));
     if (!n)
         return n;

@@ -33,4 +33,18 @@ inline ChannelMap channel_map(const SDL_PixelFormat *fmt) {
     return ChannelMap{fmt->Rshift, fmt->Gshift, fmt->Bshift, fmt->Amask};
 }
 
+// Masks of a display's layout with alpha: the display's channels when they are its three
+// low bytes, alpha in the byte left over; ARGB8888 otherwise (what pygame's convert_alpha
+// gives).
+struct Layout {
+    uint32_t r, g, b, a;
+};
+inline Layout rgba_layout(const SDL_PixelFormat *display) {
+    if (has_byte_channels(display)) {
+        const uint32_t colour = display->Rmask | display->Gmask | display->Bmask;
+        return {display->Rmask, display->Gmask, display->Bmask, ~colour};
+    }
+    return {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+}
+
 } // namespace qv::px

@@ -1,7 +1,8 @@
 // The sprite record.
 //
 //   ZelSprite_from_surface(surf)  w == rightbound == surf width, h == bottombound == surf
-//                                 height, subimages == [copy of surf in the display format]
+//                                 height, subimages == [copy of surf in the display format,
+//                                 with alpha when surf has per-pixel alpha: surf.convert_alpha()]
 //   s.__reduce__()                (ZelSprite, (), (15 ints, name, len(subimages))); the
 //                                 frames reload through zel6.SpriteData_load_images
 //   int(s), float(s), str(s)      position of s in zel6.game.sprites
@@ -13,6 +14,7 @@
 #include "module/types.h"
 #include "module/names.h"
 #include "module/pickled_state.h"
+#include "pixels/color.h"
 #include "records/compare.h"
 #include "records/numbering.h"
 #include "records/unpickle.h"
@@ -224,6 +226,24 @@ int add_ZelSprite(PyObject *module) {
 }
 
 // The caller's surface is copied (converted to the display's format), never changed or held.
+namespace {
+
+// `s` in the display's format, or, when `s` has per-pixel alpha, in the display's layout
+// with alpha and blended as pygame's convert_alpha() gives it: a frame keeps its clear pixels.
+SurfacePtr display_copy(SDL_Surface *s) {
+    const SDL_PixelFormat *display = screen()->format;
+    if (s->format->Amask == 0)
+        return SurfacePtr(SDL_ConvertSurface(s, display, 0));
+    const px::Layout l = px::rgba_layout(display);
+    const Uint32 format = SDL_MasksToPixelFormatEnum(32, l.r, l.g, l.b, l.a);
+    SurfacePtr copy(SDL_ConvertSurfaceFormat(s, format, 0));
+    if (copy)
+        SDL_SetSurfaceBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    return copy;
+}
+
+} // namespace
+
 PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
     return guard([&] {
         static const Signature sig{"ZelSprite_from_surface", {"surface", "name"}, 1};
@@ -238,7 +258,7 @@ PyObject *ZelSprite_from_surface(PyObject *, PyObject *args) {
                 pin(surface, "ZelSprite_from_surface() argument 'surface'", PinFor::sdl);
             w = source.sdl()->w;
             h = source.sdl()->h;
-            converted.reset(SDL_ConvertSurface(source.sdl(), screen()->format, 0));
+            converted = display_copy(source.sdl());
         }
         Owned frame = surface_new(std::move(converted));
 
