@@ -67,13 +67,11 @@ def run_as(inst, code):
 
 
 def resolve(inst):
-    """The first draw of an instance: its draw code (run at once), or 1 for the sprite."""
+    """The first draw of an instance: its handler, the draw code or 1 for the sprite, kept
+    in py_Draw and drawn with at once."""
     actions = inst.object_index.py_objectdata.events[8]
-    if not actions:
-        inst.py_Draw = 1
-        return
-    inst.py_Draw = actions[0].python
-    run_as(inst, inst.py_Draw)
+    inst.py_Draw = actions[0].python if actions else 1
+    return inst.py_Draw
 
 
 def draw_view(room, surface, v, drawing):
@@ -100,8 +98,8 @@ def draw_view(room, surface, v, drawing):
             continue
         handler = getattr(o, "py_Draw", 0)
         if type(handler) is int and handler == 0:
-            resolve(o)
-        elif type(handler) is int:
+            handler = resolve(o)
+        if type(handler) is int:
             draw_sprite_ext(o.sprite_index, o.image_index, o.x, o.y, o.image_xscale,
                             o.image_yscale, o.image_angle, o.image_blend, o.image_alpha)
         else:

@@ -242,9 +242,10 @@ def test_sprite_from_surface(flags, depth):
     assert watch() is None  # neither the record nor its frame holds the caller's surface
 
 
-def test_a_sprite_from_a_surface_with_alpha_draws_its_clear_pixels_clear(game, screen):
+def test_a_sprite_from_a_surface_with_alpha_draws_its_clear_pixels_clear(game, screen, monkeypatch):
     """Drawn at 1:1, the frame gives what pygame's blit of convert_alpha() gives: the clear
     half leaves the ground, the half-clear pixels blend."""
+    monkeypatch.setattr(zelapi, "room", None)  # no view: room points are the display's
     source = pygame.Surface((8, 4), pygame.SRCALPHA, 32)
     source.fill((250, 20, 10, 0))
     source.fill((30, 200, 90, 255), (0, 0, 4, 4))

@@ -260,7 +260,7 @@ def test_the_port_is_blitted_at_its_place(game, screen):
 ])
 def test_following(game, screen, x, border, room_width, wview, expected):
     room = make_room(width=room_width, height=480)
-    followed = zel6.ObjectDefinition("hero")
+    followed = zel6.ObjectDefinition("hero", draw=["pass"])
     instance(room, x=x, y=300, obj=followed)
     zel6.set_view(room, 0, (7, 0, wview, 240), (0, 0, 640, 480), follow=0, border=(border, 200))
     quorvel.Room_Draw(room, screen)
@@ -272,7 +272,7 @@ def test_following(game, screen, x, border, room_width, wview, expected):
 def test_following_truncates_the_object_index(game, screen, view_object, expected):
     room = make_room(width=2000)
     zel6.ObjectDefinition("parent")  # object 0: no instances of its own
-    child = zel6.ObjectDefinition("child", parent=zel6.game.objects[0])
+    child = zel6.ObjectDefinition("child", parent=zel6.game.objects[0], draw=["pass"])
     zel6.ObjectDefinition("empty")  # object 2: nothing anywhere
     instance(room, x=220, y=0, obj=child)
     zel6.set_view(room, 0, (7, 0, 320, 240), (0, 0, 640, 480), border=(100, 0))
@@ -285,8 +285,8 @@ def test_following_searches_depth_first(game, screen):
     room = make_room(width=2000)
     root = zel6.ObjectDefinition("root")
     first = zel6.ObjectDefinition("first", parent=root)
-    deep = zel6.ObjectDefinition("deep", parent=first)
-    second = zel6.ObjectDefinition("second", parent=root)
+    deep = zel6.ObjectDefinition("deep", parent=first, draw=["pass"])
+    second = zel6.ObjectDefinition("second", parent=root, draw=["pass"])
     instance(room, x=900, obj=second)
     instance(room, x=500, obj=deep)
     zel6.set_view(room, 0, (0, 0, 320, 240), (0, 0, 640, 480), follow=0, border=(100, 0))
@@ -442,7 +442,7 @@ def test_draw_code_rebinding_the_host_mid_view(game, screen, log):
     assert log == [("first", 5.0, 6.0), ("second", 5.0, 6.0)]
 
 
-def test_an_instance_without_draw_actions_is_first_drawn_in_the_next_view(game, screen, log):
+def test_an_instance_without_draw_actions_is_drawn_in_the_view_that_resolves_it(game, screen, log):
     room = make_room()
     two_views(room)
     spr = sprite()
@@ -451,11 +451,11 @@ def test_an_instance_without_draw_actions_is_first_drawn_in_the_next_view(game, 
     zelapi.boot(screen)
     quorvel.Room_Draw(room, screen)
     assert inst.py_Draw == 1
-    assert log == [(1, spr, 0, 20.0, 20.0, 1.0, 1.0, 0, 0xFFFFFF, 1.0)]
+    assert log == [(v, spr, 0, 20.0, 20.0, 1.0, 1.0, 0, 0xFFFFFF, 1.0) for v in (0, 1)]
     inst.py_Draw = 0  # the host asks for a new resolution
     log.clear()
     quorvel.Room_Draw(room, screen)
-    assert [entry[0] for entry in log] == [1]
+    assert [entry[0] for entry in log] == [0, 1]
 
 
 def test_default_drawing_reads_the_nine_attributes_in_order(game, screen):
@@ -523,9 +523,9 @@ def test_default_drawing_reads_what_getattr_gives(game, screen, kind, hide):
     got = []
     zelapi.draw_sprite_ext = lambda *args: got.append(args)
     zelapi.boot(screen)
-    quorvel.Room_Draw(room, screen)  # resolves the handler
+    quorvel.Room_Draw(room, screen)  # resolves the handler and draws
     quorvel.Room_Draw(room, screen)
-    assert got == [tuple(getattr(inst, name) for name in DRAWN)]
+    assert got == [tuple(getattr(inst, name) for name in DRAWN)] * 2
 
 
 def test_a_descriptor_added_between_frames_is_read(game, screen):
@@ -547,7 +547,7 @@ def test_a_descriptor_added_between_frames_is_read(game, screen):
         quorvel.Room_Draw(room, screen)
     finally:
         del zelapi.ObjectInstance.x
-    assert got == [20.0, 77.0]
+    assert got == [20.0, 20.0, 77.0]
 
 
 def test_the_scale_caches_keep_the_keys_and_order_of_call_by_call_drawing(game, screen):
@@ -572,7 +572,7 @@ def test_the_scale_caches_keep_the_keys_and_order_of_call_by_call_drawing(game, 
 def test_events_of_8_items_fail_the_frame(game, screen, capfd):
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
-    inst = instance(room, draw=["pass"])
+    inst = instance(room, draw=["pass"], spr=sprite())
     inst.object_index.py_objectdata.events = [[]] * 8
     with pytest.raises(RuntimeError, match="fewer than 9"):
         quorvel.Room_Draw(room, screen)

@@ -27,8 +27,9 @@ void PushSelf(PyObject *o);
 void PopSelf();
 
 // Resolves the draw handler of instance `o` into o.py_Draw; false when that failed (the
-// error, if any, is held in `frame`).
-bool init_instance_drawfunc(Frame &frame, PyObject *o);
+// error, if any, is held in `frame`). `by_default` is set when o.py_Draw became 1: the
+// caller then draws the instance by default drawing in this same draw.
+bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default);
 
 // Fixes the clock of the frame counter at `seconds`, or returns it to the wall clock
 // (nullopt), so that a test can count the frames of one second.

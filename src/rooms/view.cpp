@@ -62,16 +62,19 @@ bool run_draw_code(Frame &frame, PyObject *o, PyObject *code) {
 
 } // namespace
 
-bool init_instance_drawfunc(Frame &frame, PyObject *o) {
+bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default) {
     const Names &n = names();
+    by_default = false;
     Owned data;
     if (!frame.attempt([&] { data = attr(attr(o, n.object_index).get(), n.py_objectdata); }))
         return false;
     Owned events = Owned::steal(PyObject_GetAttr(data.get(), n.events));
     if (!events) {
-        // No draw event at all: default drawing from the next draw on.
+        // No draw event at all: default drawing.
         frame.hold();
-        return set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
+        by_default =
+            set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
+        return by_default;
     }
     const Py_ssize_t count = PyObject_Size(events.get());
     if (count < 0) {
@@ -81,7 +84,8 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o) {
     if (count < 9) {
         PySys_WriteStderr("Events too small!\n");
         frame.fail("the object's events list has fewer than 9 items");
-        set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
+        by_default =
+            set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
         return false;
     }
     Owned actions = Owned::steal(PySequence_GetItem(events.get(), 8));
@@ -90,8 +94,11 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o) {
         frame.hold();
         return false;
     }
-    if (nactions == 0)
-        return set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
+    if (nactions == 0) {
+        by_default =
+            set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
+        return by_default;
+    }
     Owned code;
     if (!frame.attempt([&] {
             Owned first = Owned::check(PySequence_GetItem(actions.get(), 0));
@@ -402,6 +409,18 @@ bool is_int_zero(PyObject *o) {
     return PyLong_AsLongAndOverflow(o, &overflow) == 0 && overflow == 0;
 }
 
+// Default drawing through the bound draw_sprite_ext; false, with the error held, when the
+// host has none.
+bool draw_by_sprite(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, stats::Drawn &how,
+                    Owned &key) {
+    if (with.draw_fn == nullptr) {
+        frame.attempt([] { host(HostFn::draw_sprite_ext); });
+        return false;
+    }
+    how = stats::Drawn::sprite;
+    return draw_default(frame, o, dict, with, key);
+}
+
 // One instance: resolve its handler on first draw, else run its code or draw it by default.
 // `how` and `key` tell which, and by what (the sprite, the code object).
 bool draw_instance(Frame &frame, PyObject *o, Drawing &with, stats::Drawn &how, Owned &key) {
@@ -412,16 +431,19 @@ bool draw_instance(Frame &frame, PyObject *o, Drawing &with, stats::Drawn &how, 
             handler = optional_attr_of(o, dict.get(), names().py_Draw);
         }))
         return false;
-    if (!handler || is_int_zero(handler.get()))
-        return init_instance_drawfunc(frame, o);
-    if (PyLong_CheckExact(handler.get())) {
-        if (with.draw_fn == nullptr) {
-            frame.attempt([] { host(HostFn::draw_sprite_ext); });
+    if (!handler || is_int_zero(handler.get())) {
+        bool by_default = false;
+        const bool ok = init_instance_drawfunc(frame, o, by_default);
+        if (!by_default)
+            return ok;
+        // Resolved to default drawing: drawn in this draw too, read afresh after the
+        // resolution's Python code.
+        if (!frame.attempt([&] { dict = with.reads.dict_of(o); }))
             return false;
-        }
-        how = stats::Drawn::sprite;
-        return draw_default(frame, o, dict.get(), with, key);
+        return draw_by_sprite(frame, o, dict.get(), with, how, key) && ok;
     }
+    if (PyLong_CheckExact(handler.get()))
+        return draw_by_sprite(frame, o, dict.get(), with, how, key);
     how = stats::Drawn::code;
     const bool ok = run_draw_code(frame, o, handler.get());
     key = std::move(handler);
