@@ -737,3 +737,12 @@ def particles_burst(
 
     n runs from 0 to 2**24 (ValueError outside).
     """
+def set_checks(on: Any, /) -> bool:
+    """Checked mode (on) or not: every colour and alpha argument outside its form or unit raises.
+
+    Off by default, and on at import when QUORVEL_CHECKS is set (and not "0"). In checked
+    mode a colour value must be an int 0 to 0xFFFFFF, a pixel value an int within its
+    surface's channels, a byte alpha an int 0 to 255 and an opacity a number 0.0 to 1.0:
+    TypeError for a value of another kind, ValueError for one outside the unit, naming the
+    function, the argument, the value and the unit. Returns the previous setting.
+    """

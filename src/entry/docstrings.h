@@ -302,6 +302,17 @@ inline constexpr char frame_stats[] =
     "{\"frame\": seconds, \"views\": [{\"view\", \"backgrounds\", \"instances\", \"particles\"}, ...],\n"
     "\"sprites\": [(sprite, drawings, seconds), ...], \"draw_code\": [(code, runs, seconds), ...],\n"
     "\"slowest\": (instance, seconds) or None}, the lists costliest first.";
+inline constexpr char set_checks[] =
+    "set_checks(on, /)\n"
+    "--\n"
+    "\n"
+    "Checked mode (on) or not: every colour and alpha argument outside its form or unit raises.\n"
+    "\n"
+    "Off by default, and on at import when QUORVEL_CHECKS is set (and not \"0\"). In checked mode a\n"
+    "colour value must be an int 0 to 0xFFFFFF, a pixel value an int within its surface's\n"
+    "channels, a byte alpha an int 0 to 255 and an opacity a number 0.0 to 1.0: TypeError for a\n"
+    "value of another kind, ValueError for one outside the unit, naming the function, the\n"
+    "argument, the value and the unit. Returns the previous setting.";
 inline constexpr char flip_v[] =
     "flip_v(surface, /)\n"
     "--\n"

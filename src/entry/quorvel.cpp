@@ -2,6 +2,7 @@
 // host modules, plus the few functions that belong to no subsystem, and the capsule of the
 // test hooks (entry/testhooks_api.h).
 #include "module/args.h"
+#include "module/checks.h"
 #include "module/debug.h"
 #include "module/host.h"
 #include "module/messages.h"
@@ -141,6 +142,7 @@ PyMethodDef QuorvelDefs[] = {
     {"Room_Draw", Room_Draw, METH_VARARGS, doc::Room_Draw},
     {"set_frame_stats", set_frame_stats_fn, METH_VARARGS, doc::set_frame_stats},
     {"frame_stats", frame_stats_fn, METH_NOARGS, doc::frame_stats},
+    {"set_checks", set_checks, METH_VARARGS, doc::set_checks},
     {"Room_DrawBackgrounds", Room_DrawBackgrounds, METH_VARARGS, doc::Room_DrawBackgrounds},
     {"draw_rectangle", draw_rectangle, METH_VARARGS, doc::draw_rectangle},
     {"sprite_scalecache_add", py_sprite_scalecache_add, METH_VARARGS, doc::sprite_scalecache_add},
@@ -230,6 +232,7 @@ PyMODINIT_FUNC PyInit_quorvel() {
     if (!module)
         return nullptr;
     message_sink() = {write_stdout, write_stderr};
+    init_checks_from_environment();
     if (PyModule_AddStringConstant(module.get(), "__version__", QUORVEL_VERSION) < 0)
         return nullptr;
     if (!register_types(module.get()) || !bind_pygame() || !export_testhooks_api(module.get()))

@@ -67,6 +67,12 @@ void set_script_value(ScriptValueFn fn) {
     script_value = fn;
 }
 
+PyObject *script_value_of(PyObject *o) {
+    return script_value(o);
+}
+
+ArgumentCheck g_argument_check = nullptr;
+
 long long int_arg(PyObject *o, const Signature &sig, size_t i, long long min, long long max) {
     int overflow = 0;
     long long value;

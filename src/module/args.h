@@ -39,6 +39,18 @@ struct Signature {
 using ScriptValueFn = PyObject *(*)(PyObject *o);
 void set_script_value(ScriptValueFn fn);
 
+// The plain value that `o` stands for (a ZelVar's first cell), as the conversions read it.
+PyObject *script_value_of(PyObject *o);
+
+// Checked mode's test of a call's arguments (module/checks.h), run before they convert (it
+// runs no Python code); installed while checked mode is on and null otherwise, so that it costs
+// parse_args one predictable test.
+using ArgumentCheck = void (*)(PyObject *const *args, Py_ssize_t given, const Signature &sig);
+extern ArgumentCheck g_argument_check;
+inline ArgumentCheck argument_check() {
+    return g_argument_check;
+}
+
 // int(o) as a C integer within [min, max], with the errors above naming argument `i`.
 long long int_arg(PyObject *o, const Signature &sig, size_t i, long long min, long long max);
 // The low 32 bits of int(o).
@@ -84,6 +96,8 @@ template <class... Out>
 void parse_args(PyObject *args, const Signature &sig, Out &...out) {
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
     check_arg_count(sig, given);
+    if (ArgumentCheck check = argument_check()) [[unlikely]]
+        check(reinterpret_cast<PyTupleObject *>(args)->ob_item, given, sig);
     size_t i = 0;
     ((i < size_t(given) ? convert_arg(PyTuple_GET_ITEM(args, i), sig, i, out) : void(), ++i), ...);
 }

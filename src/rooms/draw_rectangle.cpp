@@ -8,6 +8,7 @@
 // outline whose every pixel is blended once.
 #include "module/args.h"
 #include "module/call.h"
+#include "module/checks.h"
 #include "module/colour.h"
 #include "module/host.h"
 #include "module/state.h"
@@ -153,6 +154,7 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
         y2 = to_display(y2, m.yview, m.yscale, m.yport);
         Owned props = host(HostFn::py_draw_props);
         Owned alpha_obj = attr(props.get(), n.alpha);
+        check_unit(alpha_obj.get(), "draw_rectangle", "zelapi.py_draw_props.alpha", Unit::opacity);
         const double alpha_d = PyFloat_AsDouble(alpha_obj.get());
         if (alpha_d == -1.0 && PyErr_Occurred())
             throw_error();

@@ -307,6 +307,8 @@ void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
     // Each can run Python code, which may re-create any Surface's pixels or replace the
     // display: sizes and pixel values are read from surfaces as numbers, never held.
     const Names &n = names();
+    if (ArgumentCheck check = argument_check()) [[unlikely]]
+        check(args, 9, kSignature);
     PyObject *sprite = args[0];
     int subimg = 0;
     double x = 0, y = 0, xscale = 0, yscale = 0, angle = 0, alpha = 0;
