@@ -647,6 +647,27 @@ class _GameUnpickler(pickle.Unpickler):
     def __init__(self, file, keep):
         super().__init__(file)
         self._keep = keep
+        self._file = file
+
+    def load(self):
+        """The saved game; a file that is not one (or is cut short) raises ValueError, while
+        a saved game referring to what this game lacks raises persistent_load's
+        UnpicklingError."""
+        try:
+            saved = super().load()
+        except (pickle.UnpicklingError, EOFError, ValueError, KeyError, TypeError, IndexError) as e:
+            if isinstance(e, pickle.UnpicklingError) and _raised_in(e, _GameUnpickler.persistent_load):
+                raise
+            raise ValueError(f"load_game(): {self._name()} is not a saved game "
+                             f"({type(e).__name__}: {e})") from e
+        if not isinstance(saved, dict) or "rooms" not in saved:
+            raise ValueError(f"load_game(): {self._name()} is not a saved game "
+                             f"(it holds a {type(saved).__name__})")
+        return saved
+
+    def _name(self):
+        name = getattr(self._file, "name", None)
+        return repr(name) if isinstance(name, (str, bytes, os.PathLike)) else "the file"
 
     def persistent_load(self, pid):
         import zelapi
@@ -667,6 +688,16 @@ class _GameUnpickler(pickle.Unpickler):
                 f"the saved game refers to {kind} {key} of {where}, which has {len(items)}: "
                 "make the game's resources before load_game()")
         return items[key]
+
+
+def _raised_in(error, function):
+    """True when `error` was raised inside `function` (a frame of its traceback runs it)."""
+    tb = error.__traceback__
+    while tb is not None:
+        if tb.tb_frame.f_code is function.__code__:
+            return True
+        tb = tb.tb_next
+    return False
 
 
 def load_game(file, keep=()):

@@ -1,11 +1,15 @@
 """Errors an author meets first: each names the function or the field, says what was
 expected, and keeps the underlying message; and the import order of quorvel and the runtime."""
+import io
+import pickle
+
 import pytest
 
 import quorvel
 import zel6
+import zelapi
 from conftest import run_python
-from roomkit import game, make_room  # noqa: F401  (fixture)
+from roomkit import bind, game, instance, make_room, sprite  # noqa: F401  (fixture)
 
 
 def bare_room():
@@ -129,3 +133,78 @@ def test_quorvel_imported_before_the_runtime_leaves_it_to_import_and_then_uses_i
     result = run_python(IMPORT_FIRST)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split("\n")[-2] == "[('quorvel', 3.0)] 1"
+
+
+# -- errors of drawing, named by instance and field --------------------------------------------
+
+@pytest.mark.parametrize("own", [True, False], ids=["quorvel-drawing", "host-drawing"])
+@pytest.mark.parametrize("field, value", [("sprite_index", 0), ("image_blend", "red"),
+                                          ("image_xscale", "2"), ("x", None)])
+def test_a_drawing_field_of_the_wrong_kind_names_the_instance_and_the_field(
+        game, screen, own, field, value):  # noqa: F811
+    bind(own)
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    inst = instance(room, spr=sprite())
+    setattr(inst, field, value)
+    with pytest.raises(Exception) as caught:
+        quorvel.Room_Draw(room, screen)
+    underlying = caught.value.__context__
+    assert type(caught.value) is type(underlying)  # the type and the words kept
+    assert str(caught.value) == (f"Room_Draw(): instance {inst.id} ({inst!r}) of object 'obj', "
+                                 f"{field} = {value!r}: {underlying}")
+
+
+def test_a_field_that_cannot_be_read_names_the_instance(game, screen):  # noqa: F811
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    inst = instance(room, spr=sprite())
+    del inst.image_angle
+    with pytest.raises(AttributeError, match=rf"^Room_Draw\(\): instance {inst.id} \(.*\) of object "
+                                             r"'obj': .* has no attribute 'image_angle'$"):
+        quorvel.Room_Draw(room, screen)
+
+
+@pytest.mark.parametrize("not_a_room", ["rm_first", 3, None])
+def test_a_room_that_is_not_a_room_is_refused(game, screen, not_a_room):  # noqa: F811
+    with pytest.raises(TypeError, match=r"^Room_Draw\(\) argument 'room' must be a room \(a ZelRoom "
+                                        rf"or the runtime's room, with view_enabled\), not "
+                                        rf"{type(not_a_room).__name__}$"):
+        quorvel.Room_Draw(not_a_room, screen)
+
+
+def test_registry_arguments_of_the_wrong_kinds_are_refused_and_the_registry_kept(game, host):  # noqa: F811
+    right = [zelapi.instances, zelapi.ObjectInstance, zelapi.ObjectInstanceZero,
+             zelapi.py_ParticleSystem]
+    for swapped, message in [
+            (right[1:2] + right[:1] + right[2:], r"argument 'instances' must be a mapping from "
+                                                  r"instance id to instance, not type"),
+            (right[:3] + [zelapi.instances],
+             r"argument 'particlesystem_type' must be a type, not dict")]:
+        with pytest.raises(TypeError, match=rf"^RegisterInstancesDict\(\) {message}$"):
+            quorvel.RegisterInstancesDict(*swapped)
+    inst = zelapi.ObjectInstance(1, 2)
+    found = quorvel.InstanceList()
+    found.append(inst.id)
+    assert found[0] is inst  # the registry as it was
+
+
+@pytest.mark.parametrize("views, where", [(False, "Room_Draw"), (True, "Room_DrawBackgrounds")])
+def test_tiles_that_are_not_a_list_name_the_field(game, screen, views, where):  # noqa: F811
+    bind(True)
+    room = room_with([], views)
+    room.tiles = None
+    with pytest.raises(TypeError, match=rf"^{where}\(\): room\.tiles: 'NoneType' object is not "
+                                        r"iterable$"):
+        quorvel.Room_Draw(room, screen)
+
+
+@pytest.mark.parametrize("content", [b"", b"hello, this is a text file\n", b"\x89PNG\r\n\x1a\n",
+                                     pickle.dumps([1, 2, 3]), pickle.dumps({"x": 1})[:-3]])
+def test_a_file_that_is_not_a_saved_game_is_refused(tmp_path, content):
+    path = tmp_path / "notes.sav"
+    path.write_bytes(content)
+    with pytest.raises(ValueError, match=rf"^load_game\(\): '{path}' is not a saved game \("):
+        zel6.load_game(str(path))
+    with pytest.raises(ValueError, match=r"^load_game\(\): the file is not a saved game \("):
+        zel6.load_game(io.BytesIO(content))

@@ -174,6 +174,8 @@ CASES = {
     "ZelSprite_from_surface": (lambda w: quorvel.ZelSprite_from_surface(w["frame"], "n"),
                                lambda w: quorvel.ZelSprite_from_surface("frame")),
     "set_SDL_screen": (lambda w: quorvel.set_SDL_screen(SCREEN), lambda w: quorvel.set_SDL_screen(1.5)),
+    "set_checks": (lambda w: quorvel.set_checks(quorvel.set_checks(True)),
+                   lambda w: checked(lambda: quorvel.fill_translucent(w["target"], 0, 0, 3, 2, 0xFF, 0.5))),
     "RegisterInstancesDict": (
         lambda w: quorvel.RegisterInstancesDict(zelapi.instances, zelapi.ObjectInstance,
                                                 zelapi.ObjectInstanceZero, zelapi.py_ParticleSystem),
@@ -238,6 +240,15 @@ def zelvar_array():
     v[2, 3] = "text"
     v[1] = [1, 2]
     return v
+
+
+def checked(call):
+    """`call` in checked mode."""
+    was = quorvel.set_checks(True)
+    try:
+        return call()
+    finally:
+        quorvel.set_checks(was)
 
 
 def listed(world, record):

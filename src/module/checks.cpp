@@ -237,7 +237,8 @@ void check_arguments(PyObject *const *args, Py_ssize_t given, const Signature &s
         }
         char what[64];
         PyOS_snprintf(what, sizeof what, "argument '%s'", c.argument);
-        check_value(args[i], sig.function, what, unit, unit == Unit::pixel_of_surface ? pixels : nullptr);
+        check_value(args[i], sig.function, what, unit,
+                    unit == Unit::pixel_of_surface ? pixels : nullptr);
     }
 }
 

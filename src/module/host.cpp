@@ -89,6 +89,17 @@ PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
         PyObject *instances = nullptr, *base_type = nullptr, *zero_type = nullptr,
                  *particlesystem_type = nullptr;
         parse_args(args, sig, instances, base_type, zero_type, particlesystem_type);
+        // Checked before anything is stored: arguments given in another order would otherwise
+        // be taken, and fail much later in an instance lookup.
+        QV_REQUIRE(PyMapping_Check(instances) && !PyType_Check(instances), PyExc_TypeError,
+                   "RegisterInstancesDict() argument 'instances' must be a mapping from instance "
+                   "id to instance, not %.200s",
+                   type_name(instances));
+        PyObject *types[3] = {base_type, zero_type, particlesystem_type};
+        for (size_t i = 0; i < 3; ++i)
+            QV_REQUIRE(PyType_Check(types[i]), PyExc_TypeError,
+                       "RegisterInstancesDict() argument '%s' must be a type, not %.200s",
+                       sig.name(i + 1), type_name(types[i]));
         take_host_modules(false); // the runtime's own, in place of stand-ins made at import
         replace_ref(g_registry.instances_dict, instances);
         replace_ref(g_registry.objectinstancebase_type, base_type);

@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace qv {
 
@@ -192,8 +193,9 @@ struct PendingError {
 
 // Puts `where` (printf-style, as PyUnicode_FromFormat) before the message of the pending
 // exception, which keeps its type and its text ("where: text") and is chained as the new
-// one's context. Says where a lower layer's error happened, and what to do about it. An
-// exception whose type cannot be made from one message (UnicodeDecodeError, a class whose
+// one's context, its traceback kept. Says where a lower layer's error happened, and what to do
+// about it. An exception whose type cannot be made from one message (UnicodeDecodeError, a class
+// whose
 // __init__ wants more) is left as it was.
 inline void add_context(const char *where, ...) {
     PendingError original = PendingError::fetch();
@@ -212,6 +214,11 @@ inline void add_context(const char *where, ...) {
     if (!added.value || !PyErr_GivenExceptionMatches(added.value.get(), original.type.get())) {
         original.restore();
         return;
+    }
+    // The new error keeps the original's traceback: where in Python code it was raised.
+    if (original.traceback) {
+        PyException_SetTraceback(added.value.get(), original.traceback.get());
+        added.traceback = std::move(original.traceback);
     }
     PyException_SetContext(added.value.get(), original.value.release()); // steals it
     added.restore();

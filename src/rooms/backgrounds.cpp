@@ -295,7 +295,11 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     for (int slot = 0; slot < 8; ++slot)
         gather_slot(plan, room, backgrounds.get(), slot, view);
     if (attr_true(room, n.view_enabled)) {
-        Owned tiles = Owned::check(PySequence_Tuple(attr(room, n.tiles).get()));
+        Owned tiles = Owned::steal(PySequence_Tuple(attr(room, n.tiles).get()));
+        if (!tiles) {
+            add_context("Room_DrawBackgrounds(): room.tiles");
+            throw_error();
+        }
         const Py_ssize_t count = PyObject_Size(backgrounds.get());
         if (count < 0)
             throw_error();

@@ -98,7 +98,11 @@ Owned tile_background(PyObject *backgrounds, const RoomTileData *tile) {
 // The tiles in list order, each its rectangle (tilex, tiley, w, h) of its background at
 // (x, y) of the target.
 void draw_tiles(PyObject *room, PyObject *surface) {
-    Owned tiles = Owned::check(PySequence_Tuple(attr(room, names().tiles).get()));
+    Owned tiles = Owned::steal(PySequence_Tuple(attr(room, names().tiles).get()));
+    if (!tiles) {
+        add_context("Room_Draw(): room.tiles");
+        throw_error();
+    }
     const Py_ssize_t count = PyTuple_GET_SIZE(tiles.get());
     if (count == 0)
         return;
@@ -188,6 +192,22 @@ class NestedFrame {
     NestedFrame &operator=(const NestedFrame &) = delete;
 };
 
+// room.view_enabled, the first field a frame reads: a room without it is not a room (a name
+// or a number given in its place), refused as the argument of the wrong kind.
+Owned room_attr(PyObject *room, PyObject *name) {
+    Owned value = Owned::steal(PyObject_GetAttr(room, name));
+    if (value)
+        return value;
+    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+        PyErr_Clear();
+        raise(PyExc_TypeError,
+              "Room_Draw() argument 'room' must be a room (a ZelRoom or the "
+              "runtime's room, with view_enabled), not %.200s",
+              type_name(room));
+    }
+    throw_error();
+}
+
 } // namespace
 
 // Room_Draw(room, surface): one frame of `room` on `surface`.
@@ -199,7 +219,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         NestedFrame nested;
         FrameTimer timer;
         count_frame();
-        const int views = PyObject_IsTrue(attr(room, names().view_enabled).get());
+        const int views = PyObject_IsTrue(room_attr(room, names().view_enabled).get());
         if (views < 0)
             throw_error();
         Owned objects = attr(room, names().drawn_objects);

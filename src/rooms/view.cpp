@@ -16,6 +16,7 @@
 #include "rooms/clipped_blit.h"
 #include "rooms/objects.h"
 #include "rooms/frame_stats.h"
+#include "rooms/instance_errors.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
@@ -388,16 +389,21 @@ bool draw_default(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, Owne
     return frame.attempt([&] {
         const auto attrs = draw_names();
         Owned values[9];
-        PyObject *args[9];
-        for (int i = 0; i < 9; ++i) {
-            values[i] = attr_of(o, dict, attrs[i + 1]);
-            args[i] = values[i].get();
+        PyObject *args[9] = {};
+        try {
+            for (int i = 0; i < 9; ++i) {
+                values[i] = attr_of(o, dict, attrs[i + 1]);
+                args[i] = values[i].get();
+            }
+            sprite = Owned::ref(args[0]);
+            if (with.own)
+                draw_sprite_ext(args, &with.keys);
+            else
+                Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
+        } catch (const PyErrorSet &) {
+            name_the_instance(o, args);
+            throw;
         }
-        sprite = Owned::ref(args[0]);
-        if (with.own)
-            draw_sprite_ext(args, &with.keys);
-        else
-            Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
     });
 }
 

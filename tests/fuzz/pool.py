@@ -115,6 +115,7 @@ ACT_RNG = random.Random(0)
 def begin_call(source=""):
     zel6.view_xscale = zel6.view_yscale = 1.0
     quorvel.set_frame_stats(False)
+    quorvel.set_checks(False)
     GUARDS.clear()
     SURFACES.clear()
     INSTANCES.clear()

@@ -49,6 +49,14 @@ def load():
 
 # ---- argument lists ------------------------------------------------------------------------
 
+def checks(gen, chance=0.3):
+    """Setup statements that turn checked mode on (or set it from any value) for a call whose
+    colour and alpha arguments it refuses outside their units; none otherwise."""
+    if not gen.chance(chance):
+        return []
+    return [f"quorvel.set_checks({gen.choice(['True', 'True', 'False', gen.any()])})"]
+
+
 def arguments(gen, kinds, bad=0.08):
     """Argument expressions for parameters of the given kinds; each argument is replaced by
     anything from the pool with probability `bad`, and now and then one is dropped or one

@@ -3,7 +3,7 @@ every kind of surface, and systems stepped and drawn while a finaliser or a mess
 to sys.stderr clears the list being stepped, replaces the type's shape, clears its cache,
 frees the type or its counter, or closes or replaces the display."""
 import quorvel
-from fuzz.families import Call, arguments, family
+from fuzz.families import Call, arguments, checks, family
 from fuzz.pool import CAPSULE, HOOKS, HOOKS_OF_HOSTILE, PARTICLE_ACTIONS
 
 SETTERS = {
@@ -136,7 +136,7 @@ def particle_systems(gen):
     if roll < 0.7:
         name = gen.choice(sorted(SETTERS))
         args, _ = arguments(gen, SETTERS[name])
-        return Call(f"quorvel.part_type_{name}({handle(gen)}, {args})", setup)
+        return Call(f"quorvel.part_type_{name}({handle(gen)}, {args})", setup + checks(gen))
     if roll < 0.85:
         name = gen.choice(PARTICLE_FUNCTIONS)
         extra = {"CParticle_dec_ttl_and_render": f", {dxdy}",

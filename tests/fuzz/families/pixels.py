@@ -1,6 +1,6 @@
 """Rectangles, gradient rectangles and four-corner colour rectangles, drawn on guarded
 subsurfaces (the four-corner rectangles on a guarded display)."""
-from fuzz.families import Call, arguments, family
+from fuzz.families import Call, arguments, checks, family
 from fuzz.pool import HOOKS
 
 RECT = ["coord"] * 4
@@ -24,13 +24,13 @@ NAMES = sorted(SURFACE_FUNCTIONS)
 def rectangles(gen):
     name = gen.choice(NAMES)
     args, pure = arguments(gen, SURFACE_FUNCTIONS[name])
-    return Call(f"quorvel.{name}({args})", simd=pure)
+    return Call(f"quorvel.{name}({args})", setup=checks(gen), simd=pure)
 
 
 @family("rectangle_color", covers=["fast_draw_rectangle_color"])
 def rectangle_color(gen):
     w, h = gen.size()
-    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"]
+    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"] + checks(gen)
     if gen.chance(0.5):  # the same colour at every corner: a plain rectangle
         setup.append(f"c = {gen.r.randrange(2**24)}")
         rect, pure_rect = arguments(gen, RECT)

@@ -3,7 +3,7 @@ drawing list mid-frame, deletes its own instance, draws again through Room_Draw,
 closes the display; particle systems in the drawing list doing the same; draw_rectangle
 through the current view; and the room phases."""
 import quorvel
-from fuzz.families import Call, arguments, family
+from fuzz.families import Call, arguments, checks, family
 from fuzz.pool import HOOKS
 
 DRAW_CODE = [
@@ -38,6 +38,11 @@ DRAW_CODE = [
     "py_draw_props.color = 'red'",
     "self.x = float('nan')",
     "self.image_index = 2**70",
+    # drawing fields of the wrong kind or unit, named with the instance when drawn
+    "self.sprite_index = 0",
+    "self.image_blend = 'red'",
+    "self.image_alpha = 255",
+    "self.image_xscale = '2'",
     "import gc; gc.collect()",
     "room.view_visible = None",
     "room.view_xview[0] = 1e300",
@@ -121,7 +126,7 @@ def guarded_display(gen):
 @family("rooms", covers=["Room_Draw", "draw_rectangle", "set_frame_stats", "frame_stats"],
         weight=2.0, when=hasattr(quorvel, "Room_Draw"))
 def rooms(gen):
-    setup = [guarded_display(gen)]
+    setup = [guarded_display(gen)] + checks(gen, 0.15)
     if gen.chance(0.2):  # frames recorded, drawn by draw code that may toggle the recording
         setup.append(f"quorvel.set_frame_stats({gen.choice(['True', gen.any()])})")
         if gen.chance(0.5):
@@ -135,8 +140,11 @@ def rooms(gen):
         target = gen.choice(["display()", gen.target(), gen.target()])
         if HOOKS and gen.chance(0.1):
             setup.append(f"HOOKS.set_frame_clock({gen.choice(['0', '1', '2**40', 'None', gen.any()])})")
-        if gen.chance(0.05):
-            return Call(f"quorvel.Room_Draw({gen.any()}, {target})", setup)
+        if gen.chance(0.05):  # not a room: anything, or the room's name
+            return Call(f"quorvel.Room_Draw({gen.choice([gen.any(), repr('rm')])}, {target})", setup)
+        if gen.chance(0.05):  # a room whose tiles are not a list
+            setup.append(f"r = {room(gen)}; r.tiles = {gen.choice(['None', '3', repr('t'), '[None]', gen.any()])}")
+            return Call(f"quorvel.Room_Draw(r, {target})", setup)
         return Call(f"quorvel.Room_Draw({room(gen)}, {target})", setup)
     if roll < 0.85:
         setup.append(f"r = {room(gen)}")

@@ -1,7 +1,7 @@
 """Sprites: the scale cache, ZelSprite_from_surface and draw_sprite_ext, with frames whose
 copy() misbehaves, frame lists whose len() mutates the sprite, keys whose hash does, and
 finalisers run by the collector in the middle of a call."""
-from fuzz.families import ARG_KINDS, Call, arguments, family
+from fuzz.families import ARG_KINDS, Call, arguments, checks, family
 from fuzz.families.rooms import HOOK_ACTIONS, guarded_display, room
 
 
@@ -30,7 +30,7 @@ def scalecache(gen):
     size = [dimension(gen), dimension(gen)]
     clockwise = gen.choice(["0", "0", "90", "45", "-30", "180"]) if gen.chance(0.9) else gen.int()
     rest, _ = arguments(gen, ["any", "color", "alpha", "flag"], bad=0.05)
-    setup = []
+    setup = checks(gen)
     if gen.chance(0.1):
         setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode', 'reinit', 'rebind'])!r})")
     args = ", ".join([spr, key(gen), subimg] + size + [clockwise, rest])
@@ -79,7 +79,7 @@ def drawn_sprite(gen):
 def draw_sprite(gen):
     """draw_sprite_ext onto a guarded display, through the view of a current room whose lists
     and instances may act."""
-    setup = [guarded_display(gen)]
+    setup = [guarded_display(gen)] + checks(gen)
     if gen.chance(0.5):
         setup.append(f"r = {room(gen)}")
     if gen.chance(0.1):
@@ -87,6 +87,6 @@ def draw_sprite(gen):
     sub = gen.choice(["0", "1", "-1"]) if gen.chance(0.85) else gen.choice([gen.int(), gen.hostile()])
     place, _ = arguments(gen, ["coord", "coord", "scale", "scale"], bad=0.05)
     angle = gen.choice(["0", "0", "90", "45", "-30"]) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile()])
-    alpha = ARG_KINDS["falpha"](gen) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile()])
+    alpha = ARG_KINDS["falpha"](gen) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile(), "255"])
     return Call(f"quorvel.draw_sprite_ext({drawn_sprite(gen)}, {sub}, {place}, {angle}, {colour(gen)}, {alpha})",
                 setup)
