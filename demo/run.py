@@ -212,6 +212,8 @@ def play(args, folder):
     screen = open_display(args)
     pygame.font.init()
     world = level.World(screen, folder)
+    if args.play:  # played by hand: checked, as a game being written is
+        world.quorvel.set_checks(True)
     world.stats = FrameStats(world.quorvel) if args.stats else None
     overlay = Overlay(world.stats) if args.play and world.stats else None
     if args.play:
