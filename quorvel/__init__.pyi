@@ -34,7 +34,8 @@ def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = None, /)
     """Create a new ZelSprite from a Pygame surface.
 
     A sprite of one frame: the surface copied and converted for drawing on the display,
-    keeping its colour key. Its size is the surface's, its origin (0, 0).
+    keeping its colour key, and its per-pixel alpha where it has one (as
+    surface.convert_alpha() keeps it). Its size is the surface's, its origin (0, 0).
     """
 def draw_sprite_ext(
     sprite: ZelSprite, subimg: Any, x: float, y: float, xscale: float, yscale: float,

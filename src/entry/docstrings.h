@@ -270,7 +270,8 @@ inline constexpr char ZelSprite_from_surface[] =
     "Create a new ZelSprite from a Pygame surface.\n"
     "\n"
     "A sprite of one frame: the surface copied and converted for drawing on the display, keeping\n"
-    "its colour key. Its size is the surface's, its origin (0, 0).";
+    "its colour key, and its per-pixel alpha where it has one (as surface.convert_alpha() keeps\n"
+    "it). Its size is the surface's, its origin (0, 0).";
 inline constexpr char Room_Draw[] =
     "Room_Draw(room, surface, /)\n"
     "--\n"

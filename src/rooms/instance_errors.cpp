@@ -9,9 +9,9 @@ namespace qv::rooms {
 
 namespace {
 
-constexpr const char *kFields[9] = {"sprite_index", "image_index", "x",
-                                    "y",            "image_xscale", "image_yscale",
-                                    "image_angle",  "image_blend",  "image_alpha"};
+constexpr const char *kFields[9] = {"sprite_index", "image_index",  "x",           "y",
+                                    "image_xscale", "image_yscale", "image_angle", "image_blend",
+                                    "image_alpha"};
 
 // getattr(o, name) or null, with no error left.
 Owned attr_or_null(PyObject *o, const char *name) {
