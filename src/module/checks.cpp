@@ -18,27 +18,24 @@ struct UnitText {
     const char *remedy;
 };
 
+// In the order of Unit. A corner's text is a colour value's: it is checked as one, or as a
+// pixel value of the display.
+constexpr UnitText kUnitTexts[] = {
+    {"a colour value, an int 0 to 0xFFFFFF with red in the low byte",
+     "r | g << 8 | b << 16 gives one"},
+    {"a colour value, an int 0 to 0xFFFFFF with red in the low byte, or (r, g, b)",
+     "r | g << 8 | b << 16 gives one"},
+    {"a pixel value of the surface", "surface.map_rgb((r, g, b)) gives one"},
+    {"a pixel value of the display", "display.map_rgb((r, g, b)) gives one"},
+    {"a colour value, an int 0 to 0xFFFFFF with red in the low byte",
+     "r | g << 8 | b << 16 gives one"},
+    {"a byte alpha, an int 0 to 255", "int(255 * opacity) turns an opacity 0.0 to 1.0 into one"},
+    {"an opacity, a number 0.0 to 1.0", "alpha / 255 turns a byte alpha 0 to 255 into one"},
+};
+static_assert(std::size(kUnitTexts) == size_t(Unit::opacity) + 1);
+
 UnitText text_of(Unit unit) {
-    switch (unit) {
-    case Unit::colour:
-    case Unit::corner:
-        return {"a colour value, an int 0 to 0xFFFFFF with red in the low byte",
-                "r | g << 8 | b << 16 gives one"};
-    case Unit::colour_or_rgb:
-        return {"a colour value, an int 0 to 0xFFFFFF with red in the low byte, or (r, g, b)",
-                "r | g << 8 | b << 16 gives one"};
-    case Unit::pixel_of_surface:
-        return {"a pixel value of the surface", "surface.map_rgb((r, g, b)) gives one"};
-    case Unit::pixel_of_display:
-        return {"a pixel value of the display", "display.map_rgb((r, g, b)) gives one"};
-    case Unit::byte_alpha:
-        return {"a byte alpha, an int 0 to 255",
-                "int(255 * opacity) turns an opacity 0.0 to 1.0 into one"};
-    case Unit::opacity:
-        return {"an opacity, a number 0.0 to 1.0",
-                "alpha / 255 turns a byte alpha 0 to 255 into one"};
-    }
-    return {"", ""};
+    return kUnitTexts[size_t(unit)];
 }
 
 // Every colour and alpha argument of the module's functions, by function and name: the
