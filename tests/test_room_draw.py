@@ -580,14 +580,16 @@ def test_events_of_8_items_fail_the_frame(game, screen, capfd):
     assert capfd.readouterr().err == "Events too small!\n"
 
 
-def test_an_object_without_events_draws_by_default_but_the_frame_fails(game, screen, capfd):
+def test_an_object_without_events_draws_by_default_but_the_frame_fails(game, screen, capfd, log):
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
-    inst = instance(room, draw=["pass"])
+    inst = instance(room, draw=["pass"], spr=sprite())
     del inst.object_index.py_objectdata.events
+    zelapi.draw_sprite_ext = lambda *args: log.append(args[0])
+    zelapi.boot(screen)
     with pytest.raises(AttributeError, match="events"):
         quorvel.Room_Draw(room, screen)
-    assert inst.py_Draw == 1
+    assert inst.py_Draw == 1 and log == [inst.sprite_index]  # drawn in the frame that resolved it
     assert capfd.readouterr().err == ("Error drawing instance\n"
                                       "An error has occurred\n")
 
