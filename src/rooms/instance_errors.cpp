@@ -39,9 +39,11 @@ bool is_sprite(PyObject *o) {
     return count > 0;
 }
 
-// A colour: a number, or a sequence whose first three items are numbers.
-bool is_colour(PyObject *o) {
-    o = script_value_of(o);
+// A colour: a number, or a sequence whose first three items are numbers. The value a ZelVar
+// stands for is held: the sequence's own code may empty the variable.
+bool is_colour(PyObject *variable) {
+    Owned held = Owned::ref(script_value_of(variable));
+    PyObject *o = held.get();
     if (is_number(o))
         return true;
     if (is_text(o) || !PySequence_Check(o) || PySequence_Size(o) < 3) {
