@@ -331,14 +331,35 @@ def _round_half_away(value):
 
 def _blend_rect(surface, x1, y1, x2, y2, pixel, alpha):
     """p <- p * (255 - a) / 256 + pixel * a / 256 per channel, truncated, over
-    x1 <= x < x2, y1 <= y < y2 cut to the surface; the top byte becomes 0. The channels of a
-    32-bit pixel never carry into each other here, so each of the three low bytes goes
-    through a table of its 256 results (little-endian pixels)."""
+    x1 <= x < x2, y1 <= y < y2 cut to the surface; the top byte becomes 0. Through numpy
+    where it is installed, else through byte tables, which give the same bytes slower."""
     w, h = surface.get_size()
     x1, y1, x2, y2 = max(x1, 0), max(y1, 0), min(x2, w), min(y2, h)
     if x1 >= x2 or y1 >= y2:
         return
-    a = alpha & 0xFF
+    try:
+        import numpy
+    except ImportError:
+        _blend_rect_by_tables(surface, x1, y1, x2, y2, pixel, alpha & 0xFF)
+        return
+    a = numpy.uint32(alpha & 0xFF)
+    add = numpy.uint32((((pixel & 0xFF00FF) * int(a)) >> 8 & 0xFF00FF)
+                       + (((pixel & 0xFF00) * int(a)) >> 8 & 0xFF00))
+    pixels = pygame.surfarray.pixels2d(surface)
+    try:
+        region = pixels[x1:x2, y1:y2]
+        neg = numpy.uint32(255) - a
+        rb = ((region & numpy.uint32(0xFF00FF)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00FF)
+        g = ((region & numpy.uint32(0xFF00)) * neg >> numpy.uint32(8)) & numpy.uint32(0xFF00)
+        region[...] = rb + g + add
+    finally:
+        del pixels
+
+
+def _blend_rect_by_tables(surface, x1, y1, x2, y2, pixel, a):
+    """_blend_rect without numpy: the channels of a 32-bit pixel never carry into each other
+    here, so each of the three low bytes goes through a table of its 256 results
+    (little-endian pixels)."""
     tables = [bytes((c * (255 - a) >> 8) + (((pixel >> shift) & 0xFF) * a >> 8) for c in range(256))
               for shift in (0, 8, 16)]
     pitch, width = surface.get_pitch(), 4 * (x2 - x1)

@@ -86,6 +86,19 @@ def test_the_byte_alpha(view, screen, alpha, byte_alpha):
     assert tuple(screen.get_at((30, 40)))[:3] == (200, 100, 50)
 
 
+@pytest.mark.parametrize("alpha", [0, 1, 127, 255])
+def test_the_hosts_blend_without_numpy_gives_the_same_bytes(screen, alpha):
+    """The host stand-in blends through numpy where it is installed, else through byte tables."""
+    rng = __import__("random").Random(alpha)
+    screen.fill((0, 0, 0))
+    for x in range(0, 64, 4):
+        screen.fill((rng.randrange(256), rng.randrange(256), rng.randrange(256)), (x, 0, 4, 48))
+    before, other = screen.get_buffer().raw, screen.copy()
+    zelapi._blend_rect(screen, -3, 5, 40, 30, 0x123456, alpha)
+    zelapi._blend_rect_by_tables(other, 0, 5, 40, 30, 0x123456, alpha)
+    assert screen.get_buffer().raw == other.get_buffer().raw != before
+
+
 def test_a_translucent_outline_blends_each_pixel_once(view, screen):
     screen.fill((200, 200, 200))
     zelapi.py_draw_props.alpha, zelapi.py_draw_props.color = 0.5, (0, 0, 0)
