@@ -43,10 +43,7 @@ PyObject *set_SDL_screen(PyObject *, PyObject *args) {
         static const Signature sig{"set_SDL_screen", {"screen"}};
         PyObject *screen_obj = nullptr;
         parse_args(args, sig, screen_obj);
-        SDL_Surface *s = surface_of(screen_obj, "set_SDL_screen() argument 'screen'");
-        replace_ref(g_screen_pyobj, screen_obj);
-        g_screen = s;
-        COLOR_WHITE = int32_t(s->format->Rmask | s->format->Gmask | s->format->Bmask);
+        set_screen(screen_obj, "set_SDL_screen() argument 'screen'");
         return Owned::none();
     });
 }

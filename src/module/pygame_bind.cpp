@@ -100,12 +100,16 @@ SDL_Surface *surface_of(PyObject *o, const char *what) {
     return s;
 }
 
+void raise_display_closed(const char *function) {
+    raise(g_pygame_error,
+          "%s%sdisplay Surface quit: the display was closed; call set_SDL_screen() again "
+          "with the display in use",
+          function ? function : "", function ? "(): " : "");
+}
+
 SDL_Surface *display_surface_of(PyObject *o, const char *function) {
     if (is_surface(o) && reinterpret_cast<pgSurfaceObject *>(o)->surf == nullptr)
-        raise(g_pygame_error,
-              "%s%sdisplay Surface quit: the display was closed; call set_SDL_screen() again "
-              "with the display in use",
-              function ? function : "", function ? "(): " : "");
+        raise_display_closed(function);
     return surface_of(o, "display surface");
 }
 

@@ -33,9 +33,14 @@ namespace qv {
 // registered modules again (importing one that is missing), replacing such a stand-in.
 void take_host_modules(bool importing);
 
+// Registers `screen_obj` as the display (set_SDL_screen), COLOR_WHITE in its format; the
+// TypeError of surface_of names it `what`.
+void set_screen(PyObject *screen_obj, const char *what);
+
 // The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
-// display has been closed (the Surface object no longer holds an SDL surface), naming
-// `function` (the caller) when given and saying to register the display again.
+// display has been closed (the Surface object no longer holds an SDL surface, or SDL freed
+// the one it holds), naming `function` (the caller) when given and saying to register the
+// display again.
 SDL_Surface *screen(const char *function = nullptr);
 
 // The display pinned for `use` (see Pinned), with the errors of screen(function).

@@ -28,6 +28,9 @@ SDL_Surface *surface_of(PyObject *o, const char *what);
 // the remedy, registering the new display with set_SDL_screen().
 SDL_Surface *display_surface_of(PyObject *o, const char *function);
 
+// pygame.error for a display that was closed, naming `function` (when given) and the remedy.
+[[noreturn]] void raise_display_closed(const char *function);
+
 // Like surface_of, and ValueError unless the pixels are 4 bytes wide.
 SDL_Surface *surface32_of(PyObject *o, const char *what);
 

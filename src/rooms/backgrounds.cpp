@@ -113,13 +113,16 @@ Owned cache_get(PyObject *cache, PyObject *key) {
     return hit.get() == Py_None ? Owned() : std::move(hit);
 }
 
-// pygame.transform.scale(image, (w, h)).
+// pygame.transform.scale(image, (w, h)). pygame 2.1's scale reads the SDL surface of a
+// closed display without a check, so the image is checked after the last step that can run
+// Python code before the call (the lookups, the argument tuple's allocation); the call
+// itself allocates nothing before pygame reads the image.
 Owned scaled_copy(PyObject *image, int64_t w, int64_t h) {
     Owned transform = Owned::check(PyImport_ImportModule("pygame.transform"));
     Owned scale = attr(transform.get(), names().scale);
-    Owned size = Owned::check(Py_BuildValue("(LL)", (long long)w, (long long)h));
-    PyObject *args[] = {image, size.get()};
-    return Owned::check(PyObject_Vectorcall(scale.get(), args, 2, nullptr));
+    Owned args = Owned::check(Py_BuildValue("(O(LL))", image, (long long)w, (long long)h));
+    surface_of(image, "background image to scale");
+    return Owned::check(PyObject_Call(scale.get(), args.get(), nullptr));
 }
 
 Owned int_tuple(std::initializer_list<int64_t> values) {
@@ -309,11 +312,10 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     return plan;
 }
 
-// One image onto the target at (x, y) as pygame's blit draws it: quorvel's blend for a
-// per-pixel alpha image onto an opaque target, a plain copy for an opaque image of the
+// One pinned image onto the target at (x, y) as pygame's blit draws it: quorvel's blend for
+// a per-pixel alpha image onto an opaque target, a plain copy for an opaque image of the
 // target's format, else pygame's own blit.
-void place(const Pinned &target, PyObject *image_py, int64_t x, int64_t y) {
-    const Pinned image = pin(image_py, "background image", PinFor::sdl);
+void place(const Pinned &target, const Pinned &image, int64_t x, int64_t y) {
     SDL_Surface *dst = target.sdl(), *src = image.sdl();
     if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
         return;
@@ -340,20 +342,35 @@ void fill(SDL_Surface *target, uint32_t pixel) {
                   pixel);
 }
 
+// Every image of the plan pinned, in plan order: one that cannot be drawn (not a Surface, a
+// closed display's) is refused before the first pixel changes.
+std::vector<Pinned> pin_images(const Plan &plan) {
+    std::vector<Pinned> images;
+    images.reserve(plan.layers.size() + plan.pieces.size());
+    for (const Layer &layer : plan.layers)
+        images.push_back(pin(layer.image.get(), "background image", PinFor::sdl));
+    for (const Piece &piece : plan.pieces)
+        images.push_back(pin(piece.image.get(), "tile image", PinFor::sdl));
+    return images;
+}
+
 void draw(const Plan &plan, PyObject *surface_py) {
     const Pinned target = pin(surface_py, "Room_DrawBackgrounds() argument 'surface'", PinFor::sdl);
+    const std::vector<Pinned> images = pin_images(plan);
     SDL_Surface *t = target.sdl();
     if (plan.fill)
         fill(t, SDL_MapRGBA(t->format, plan.r, plan.g, plan.b, 255));
+    auto image = images.begin();
     for (const Layer &layer : plan.layers) {
         const int64_t bottom = layer.vtiled ? t->h : layer.top + 1;
         const int64_t right = layer.htiled ? t->w : layer.left + 1;
         for (int64_t py = layer.top; py < bottom; py += layer.h)
             for (int64_t px = layer.left; px < right; px += layer.w)
-                place(target, layer.image.get(), px, py);
+                place(target, *image, px, py);
+        ++image;
     }
     for (const Piece &piece : plan.pieces)
-        place(target, piece.image.get(), piece.x, piece.y);
+        place(target, *image++, piece.x, piece.y);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ struct Placement {
     // rounding of both.
     bool wholly_off(double dw, double dh) const {
         const auto [ox, oy] = unturned_origin();
-        const double aw = std::abs(w), ah = std::abs(h);
+        const double aw = width(), ah = height();
         double cx = x - ox + aw / 2, cy = y - oy + ah / 2, hx = aw / 2 + 2, hy = ah / 2 + 2;
         if (clockwise) {
             const double dx = ox - aw / 2, dy = oy - ah / 2;
@@ -242,14 +242,19 @@ struct Placement {
     }
 
   private:
+    // |w| and |h| as doubles: a scale of -2^31 gives a size of INT_MIN, whose int negation
+    // overflows.
+    double width() const { return std::fabs(double(w)); }
+    double height() const { return std::fabs(double(h)); }
+
     // The origin scaled and mirrored with the frame, in the unturned |w| x |h| image.
     std::pair<double, double> unturned_origin() const {
         double ox = double(xorigin) * std::fabs(xscale);
         double oy = double(yorigin) * std::fabs(yscale);
         if (xscale < 0)
-            ox = std::abs(w) - ox;
+            ox = width() - ox;
         if (yscale < 0)
-            oy = std::abs(h) - oy;
+            oy = height() - oy;
         return {ox, oy};
     }
 
@@ -257,7 +262,7 @@ struct Placement {
     std::pair<double, double> origin(const SDL_Surface *image) const {
         auto [ox, oy] = unturned_origin();
         if (clockwise) {
-            const double dx = ox - std::abs(w) / 2.0, dy = oy - std::abs(h) / 2.0;
+            const double dx = ox - width() / 2.0, dy = oy - height() / 2.0;
             const double turn = double(clockwise) * (M_PI / 180.0);
             ox = image->w / 2.0 + dx * std::cos(turn) + dy * std::sin(turn);
             oy = image->h / 2.0 - dx * std::sin(turn) + dy * std::cos(turn);
