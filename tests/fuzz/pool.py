@@ -106,6 +106,9 @@ INSTANCES = []
 STDERR = sys.stderr
 # Set when a hook performed one of the DISRUPTIVE actions during the call.
 DISRUPTED = [False]
+# Set when an action re-created or resized a surface's pixels or closed the display: the
+# bytes of a call's target then say nothing of what the call drew.
+RESHAPED = [False]
 # Set when the "reinit" action re-created the display object itself.
 DISPLAY_REINIT = [False]
 # Chooses what the "reinit", "instsprite" and "drawlist" actions act on; seeded per call.
@@ -121,6 +124,7 @@ def begin_call(source=""):
     INSTANCES.clear()
     TARGET[0] = PLIST[0] = PTYPE[0] = ZTARGET[0] = None
     REENTERED[0] = 0
+    RESHAPED[0] = False
     ACT_RNG.seed(source)
 
 
@@ -255,7 +259,8 @@ class HostileError(Exception):
 # Actions that free or replace what a call may be using: the display, a surface's pixels, the
 # host's objects, the current room, an instance's sprite, the list being drawn.
 DISRUPTIVE = {"sprite", "display", "mode", "quit", "reinit", "rebind", "props", "room",
-              "instsprite", "drawlist", "plist", "pshape"}
+              "instsprite", "drawlist", "plist", "pshape", "resize"}
+RESHAPING = {"mode", "quit", "reinit", "resize"}
 # Sizes a surface is re-created at: none of them the display's own.
 REINIT_SIZES = [(5, 3), (1, 1), (0, 0), (33, 7), (200, 150)]
 
@@ -343,10 +348,22 @@ def _act_drawlist():
         room.drawn_objects = []
 
 
+def _act_resize():
+    """The window resized behind pygame's back, as a game may do through pygame._sdl2's
+    Window, and the display asked for again: SDL frees the window's old surface, which the
+    display Surface object held before keeps naming, and get_surface() makes a new one."""
+    if pygame.display.get_init() and pygame.display.get_surface() is not None:
+        from pygame._sdl2 import video
+        video.Window.from_display_module().size = (5, 3)
+        pygame.display.get_surface()
+
+
 def _act(action):
     """What a hostile hook does when it runs."""
     if action in DISRUPTIVE:
         DISRUPTED[0] = True
+    if action in RESHAPING:
+        RESHAPED[0] = True
     if action == "raise":
         raise HostileError(action)
     if action == "sprite":
@@ -361,6 +378,8 @@ def _act(action):
         pygame.display.set_mode((5, 3), 0, 32)
     elif action == "quit":
         pygame.display.quit()
+    elif action == "resize":
+        _act_resize()
     elif action == "gc":
         gc.collect()
     elif action == "zgrow":
@@ -718,9 +737,14 @@ INT_TEXT = {2**15: "2**15", 2**16: "2**16", 2**31 - 1: "2**31 - 1", -2**31: "-2*
             2**31: "2**31", -2**31 - 1: "-2**31 - 1", 2**32 - 1: "2**32 - 1", 2**32: "2**32",
             2**53: "2**53", 2**63 - 1: "2**63 - 1", -2**63: "-2**63", 2**63: "2**63",
             2**64 - 1: "2**64 - 1", 2**64: "2**64"}
+# The edges of the C integer ranges as floats (+-2**31, +-2**63 and their neighbours that
+# convert), and the smallest and largest doubles.
+C_EDGE_FLOATS = ["2147483647.0", "2147483648.0", "-2147483648.0", "-2147483649.0",
+                 "9.223372036854775e18", "9.223372036854776e18", "-9.223372036854776e18",
+                 "1.7976931348623157e308", "-1.7976931348623157e308", "2.2250738585072014e-308",
+                 "5e-324", "-5e-324"]
 EDGE_FLOATS = ["float('nan')", "float('inf')", "float('-inf')", "-0.0", "0.0", "1e308",
-               "-1e308", "5e-324", "0.5", "-0.5", "1.0", "2.0", "255.9", "2147483648.0",
-               "-2147483649.0", "1e10"]
+               "-1e308", "0.5", "-0.5", "1.0", "2.0", "255.9", "1e10"] + C_EDGE_FLOATS
 TEXTS = ["''", "'a'", "'abc'", "'\\x00'", "'\\u00e9t\\u00e9'", "'3'", "'scalar'", "'avx2'",
          "b'x'", "'spr'", "'../x'", "'x' * 300"]
 SIZES = [(0, 0), (1, 5000), (5000, 1), (0, 7), (7, 0), (1, 1), (2, 3), (3, 2)]
@@ -897,12 +921,13 @@ def _recording_ports(draw_backgrounds):
 
 
 def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
-               sprites=0, following=False, blend=0xFFFFFF, view_hook=None):
+               sprites=0, following=False, blend=0xFFFFFF, view_hook=None, view_item=None):
     """The current room: a host Room or a ZelRoom of w x h, with the given views ((view,
     port) rectangles), an instance per entry of `draws` (the source texts of its draw
     actions), `sprites` instances drawn by default in colour `blend`, particle systems whose
     py_RealDraw runs the texts of `systems`, then the `extra` items in its drawing list.
-    `view_hook` (field, action) makes a plain room's per-view list `field` a HostileViews.
+    `view_hook` (field, action) makes a plain room's per-view list `field` a HostileViews;
+    `view_item` (field, view, hook, action) makes that view's item of the list a Hostile.
     Draw code may call act(action); the surfaces the host draws backgrounds into are
     targets of "reinit"."""
     if kind == "plain":
@@ -921,6 +946,9 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
     if view_hook is not None and kind == "plain":
         field, action = view_hook
         setattr(r, field, HostileViews(getattr(r, field), action))
+    if view_item is not None:
+        field, v, hook, action = view_item
+        hostile_item(r, field, v, hook, action, list(getattr(r, field))[v % 8])
     for n, code in enumerate(draws):
         obj = zel6.ObjectDefinition(f"obj{n}", draw=code)
         inst = zelapi.ObjectInstance(3 * n, 2 * n, None, n, obj=obj)
@@ -968,6 +996,60 @@ def background_room(r, images=(), slots=(), tiles=(), colour=False, scale=(1, 1)
     r.draw_bgcolor = colour
     zel6.view_xscale, zel6.view_yscale = scale
     return r
+
+
+BACKGROUND_FIELDS = ["background_index", "background_visible", "background_x", "background_y",
+                     "background_xscale", "background_yscale", "background_htiled",
+                     "background_vtiled"]
+
+
+def hostile_item(r, field, slot, hook="float", action="quit", value=1.0):
+    """Room `r` with its per-slot or per-view list `field` made a plain list whose item `slot`
+    is a Hostile whose conversion `hook` performs `action`."""
+    items = list(getattr(r, field))
+    items[slot % len(items)] = Hostile(value, hook, action)
+    setattr(r, field, items)
+    return r
+
+
+class AnswerCache(dict):
+    """A scaled-image cache that answers every lookup with `value`."""
+
+    def __init__(self, value):
+        super().__init__()
+        self.value = value
+
+    def get(self, key, default=None):
+        return self.value
+
+
+def stale_caches(r, value, exact=True):
+    """Puts `value` into every background's scaled-image cache: under the host's keys of the
+    slots of room `r` (exact), or as the answer to every lookup."""
+    for background in zel6.game.backgrounds:
+        if not exact:
+            background.scaled_data_cache = AnswerCache(value)
+            continue
+        cache = {}
+        try:
+            bw, bh = background.surf.get_size()
+            for slot in range(8):
+                w = int(bw * (float(r.background_xscale[slot]) or 1.0) * zel6.view_xscale)
+                h = int(bh * (float(r.background_yscale[slot]) or 1.0) * zel6.view_yscale)
+                cache[(background.surf, w, h)] = value
+        except (AttributeError, TypeError, ValueError, OverflowError, pygame.error):
+            pass
+        background.scaled_data_cache = cache
+
+
+def surface_bytes(s):
+    """The pixels of Surface `s` as bytes, or None when it has none to read (pygame's
+    tostring reads a closed display's missing surface: its size is asked first)."""
+    try:
+        s.get_size()
+        return pygame.image.tostring(s, "RGBA")
+    except (TypeError, ValueError, pygame.error):
+        return None
 
 
 REENTERED = [0]

@@ -6,7 +6,10 @@ The rules a call is held to:
   or a message about a NULL result, is a finding, and so is any other exception raised by
   the module itself;
 - the bytes of every guarded Surface's parent outside the guarded subsurface are unchanged;
-- a pure drawing call gives the same bytes and the same outcome at every SIMD level.
+- a pure drawing call gives the same bytes and the same outcome at every SIMD level;
+- a call that raises before a pixel changes leaves its target's bytes as they were when it
+  raises anything but pygame's error (a blit of a locked surface fails midway, as pygame's
+  own does), unless a hook re-created, resized or closed surfaces meanwhile.
 A crash or a sanitizer report ends the worker process; the driver reports it.
 """
 import gc
@@ -58,13 +61,16 @@ def generate(seed, index, only=()):
 
 
 def execute(call):
-    """Runs the call in a fresh namespace; returns (exception or None, guards)."""
+    """Runs the call in a fresh namespace; returns (exception or None, guards, verdict on the
+    kept target or None)."""
     pool.begin_call(call.source())
     ns = dict(NAMESPACE)
-    error = None
+    error = kept = None
     try:
         for statement in call.setup:
             exec(compile(statement, "<fuzz>", "exec"), ns)
+        if call.keeps:
+            kept = ns.get(call.keeps), pool.surface_bytes(ns.get(call.keeps))
         eval(compile(call.expr, "<fuzz>", "eval"), ns)
     except KeyboardInterrupt:
         raise
@@ -73,7 +79,22 @@ def execute(call):
     ns.clear()
     guards = list(pool.GUARDS)
     pool.GUARDS.clear()
-    return error, guards
+    return error, guards, judge_kept(error, kept)
+
+
+def judge_kept(error, kept):
+    """(kind, detail) when a call that raised changed the bytes of the target it keeps."""
+    if error is None or kept is None or kept[1] is None or pool.RESHAPED[0]:
+        return None
+    if isinstance(error, pygame.error):
+        return None
+    after = pool.surface_bytes(kept[0])
+    if after is None or after == kept[1]:
+        return None
+    n = min(len(after), len(kept[1]))
+    first = next((i for i in range(n) if after[i] != kept[1][i]), n) // 4
+    return "changed-then-raised", (f"{type(error).__name__}: {str(error)[:200]}; the target's "
+                                   f"pixel {first} changed before it")
 
 
 def _chain(error):
@@ -211,8 +232,8 @@ def _run_levels(call, seed, index, levels, findings):
     for level in levels:
         if level is not None:
             _set_level(level)
-        error, guards = execute(call)
-        for verdict in (judge_error(error), judge_guards(guards)):
+        error, guards, kept = execute(call)
+        for verdict in (judge_error(error), judge_guards(guards), kept):
             if verdict:
                 findings.append(Finding(*verdict[:1], call, seed, index, verdict[1]))
         if level is not None:

@@ -7,15 +7,18 @@ import pkgutil
 
 class Call:
     """One generated call: `setup` statements, then the expression `expr`. With `simd`, the
-    call is pure (no hostile object, no shared state) and is run at every SIMD level."""
+    call is pure (no hostile object, no shared state) and is run at every SIMD level. `keeps`
+    names a surface of the setup whose bytes must not change when the call raises (a
+    function that raises before a pixel changes)."""
 
-    __slots__ = ("family", "setup", "expr", "simd")
+    __slots__ = ("family", "setup", "expr", "simd", "keeps")
 
-    def __init__(self, expr, setup=(), simd=False):
+    def __init__(self, expr, setup=(), simd=False, keeps=None):
         self.family = None
         self.expr = expr
         self.setup = list(setup)
         self.simd = simd
+        self.keeps = keeps
 
     def source(self):
         return "; ".join(self.setup + [self.expr])
@@ -95,6 +98,9 @@ ARG_KINDS = {
     "scale": lambda g: (repr(round(g.r.uniform(-3.0, 3.0), 3)) if g.chance(0.8) else
                         g.choice(["float('nan')", "float('inf')", "float('-inf')", "-0.0", "0.0",
                                   "1e308", "-1e308", "5e-324", "1e10", "2147483648.0", "1e-9", "'2'",
+                                  "-2147483648.0", "2147483647.0", "-2147483649.0",
+                                  "9.223372036854776e18", "-9.223372036854776e18",
+                                  "1.7976931348623157e308", "-1.7976931348623157e308", "-5e-324",
                                   "None", "quorvel.ZelVar(1.5)", "hostile(2, 'float', 'raise')",
                                   "hostile(2, 'float', 'quit')", "[1.0]"])),
     "flag": lambda g: g.choice(["0", "1"]) if g.chance(0.9) else g.int(),

@@ -64,12 +64,16 @@ DRAW_CODE = [
 # What hooks reached in the middle of drawing do: free or replace what the drawing uses.
 HOOK_ACTIONS = ["reinit", "rebind", "props", "room", "instsprite", "drawlist", "mode", "quit",
                 "display", "sprite", "raise", "none"]
+# The hooks through which a list item is converted to a number or a truth value.
+CONVERSIONS = ["float", "index", "int", "bool"]
 VIEW_FIELDS = ["view_xview", "view_yview", "view_xport", "view_yport", "view_wport", "view_hport",
                "view_wview", "view_hview", "view_visible", "view_object"]
 
 
-FAR = ["2**31", "-2**31 - 1", "2**63", "-2**63", "2**64", "float('nan')", "float('inf')",
-       "float('-inf')", "1e300", "-1e300", "2147483648.0", "0.5", "-0.0", "-1", "'3'", "None"]
+FAR = ["2**31", "-2**31", "2**31 - 1", "-2**31 - 1", "2**63", "2**63 - 1", "-2**63", "2**64",
+       "float('nan')", "float('inf')", "float('-inf')", "1e300", "-1e300", "2147483648.0",
+       "-2147483648.0", "9.223372036854776e18", "-9.223372036854776e18",
+       "1.7976931348623157e308", "5e-324", "0.5", "-0.0", "-1", "'3'", "None"]
 
 
 def rect(gen, far_size=True):
@@ -106,6 +110,9 @@ def room(gen):
                      f"{gen.choice(HOOK_ACTIONS)!r})")
     if gen.chance(0.25):
         parts.append(f"view_hook=({gen.choice(VIEW_FIELDS)!r}, {gen.choice(HOOK_ACTIONS)!r})")
+    if gen.chance(0.2):  # an item whose conversion acts, in any per-view list
+        parts.append(f"view_item=({gen.choice(VIEW_FIELDS)!r}, {gen.r.randrange(3)}, "
+                     f"{gen.choice(CONVERSIONS)!r}, {gen.choice(HOOK_ACTIONS)!r})")
     w, h = (gen.r.randint(1, 80), gen.r.randint(1, 60)) if gen.chance(0.9) else gen.size()
     parts.append(f"w={w}, h={h}")
     return f"frame_room({', '.join(parts)})"
@@ -166,18 +173,30 @@ def rooms(gen):
     return Call(f"HOOKS.set_frame_clock({gen.any()})", setup)
 
 
-SCALES = ["1", "2.0", "0.5", "0.37", "0.0", "-1.0", "float('nan')", "float('inf')", "1e-300"]
+SCALES = ["1", "2.0", "0.5", "0.37", "0.0", "-1.0", "float('nan')", "float('inf')", "1e-300",
+          # far enough that every image is refused or drawn as nothing: the C range edges
+          "2147483648.0", "-2147483648.0", "9.223372036854776e18", "-9.223372036854776e18",
+          "1.7976931348623157e308", "5e-324", "-5e-324"]
 VISIBLE = ["0.0", "1.0", "float('nan')"]
 TILE_INTS = ["0", "1", "-1", "5", "17", "-40", "2**31 - 1", "-2**31"]
+# Cache entries under the host's keys: none of them a Surface, or Surfaces of every kind.
+ENTRIES = ["'image'", "None", "3", "pygame.Rect(0, 0, 2, 2)", "dead()", "fake_surface()",
+           "quorvel.ZelVar(surface(32, 2, 2))", "hostile(0, 'getattr', 'quit')",
+           "surface(8, 3, 3)", "surface(32, 2, 2, alpha=True)", "rle(32, 3, 3)", "display()"]
+SLOT_VALUES = {"background_index": "0", "background_visible": "1.0", "background_x": "0.0",
+               "background_y": "0.0", "background_xscale": "2.0", "background_yscale": "0.5",
+               "background_htiled": "1.0", "background_vtiled": "0.0"}
 
 
 @family("backgrounds", covers=["Room_DrawBackgrounds"], weight=1.0,
         when=hasattr(quorvel, "Room_DrawBackgrounds"))
 def backgrounds(gen):
-    """A room's backgrounds and tiles with far positions and scales, images of every kind."""
+    """A room's backgrounds and tiles with far positions and scales, images of every kind,
+    list items whose conversion acts, and cache entries of every kind; the target keeps its
+    bytes when the call raises."""
     setup = [f"set_screen(guarded(32, {gen.r.randint(8, 64)}, {gen.r.randint(8, 48)}, {gen.r.randrange(1000)}))",
              f"r = {room(gen)}"]
-    images = [gen.choice(["None", gen.surface(guarded_ok=False)]) for _ in range(gen.r.randint(0, 3))]
+    images = [gen.choice(["None", "display()", gen.surface(guarded_ok=False)]) for _ in range(gen.r.randint(0, 3))]
     slots = [f"({gen.small_int(-2, 4)}, {gen.float()}, {gen.small_float()}, {gen.choice(SCALES)}, "
              f"{gen.choice(SCALES)}, {gen.chance(0.5)}, {gen.chance(0.5)}, {gen.choice(VISIBLE)})"
              for _ in range(gen.r.randint(0, 8))]
@@ -189,11 +208,17 @@ def backgrounds(gen):
                  f"{gen.chance(0.5)}, {scale})")
     if gen.chance(0.3):
         setup.append("r.view_enabled = 1")
-    target = gen.target() if gen.chance(0.9) else gen.any()
+    if gen.chance(0.2):
+        setup.append(f"stale_caches(r, {gen.choice(ENTRIES)}, {gen.chance(0.7)})")
+    if gen.chance(0.3):  # an item whose conversion acts, in any per-slot list
+        field = gen.choice(sorted(SLOT_VALUES))
+        setup.append(f"hostile_item(r, {field!r}, {gen.r.randrange(3)}, {gen.choice(CONVERSIONS)!r}, "
+                     f"{gen.choice(HOOK_ACTIONS)!r}, {SLOT_VALUES[field]})")
+    setup.append(f"t = {gen.target() if gen.chance(0.9) else gen.any()}")
     x, y = (gen.float(), gen.small_float()) if gen.chance(0.5) else (gen.small_float(), gen.float())
     if gen.chance(0.05):
-        return Call(f"quorvel.Room_DrawBackgrounds({gen.any()}, {target}, {x}, {y})", setup)
-    return Call(f"quorvel.Room_DrawBackgrounds(r, {target}, {x}, {y})", setup)
+        return Call(f"quorvel.Room_DrawBackgrounds({gen.any()}, t, {x}, {y})", setup, keeps="t")
+    return Call(f"quorvel.Room_DrawBackgrounds(r, t, {x}, {y})", setup, keeps="t")
 
 
 @family("room_phases", covers=[], weight=0.5, when=hasattr(quorvel, "ZelRoom"))

@@ -26,13 +26,17 @@ def dimension(gen):
 @family("scalecache", covers=["sprite_scalecache_add"], weight=1.5)
 def scalecache(gen):
     spr = gen.sprite() if gen.chance(0.9) else gen.any()
+    if gen.chance(0.1):
+        # a frame whose copy() resizes the window behind pygame's back: the display Surface
+        # registered keeps naming the surface SDL then frees
+        spr = f"sprite([frame(32, {gen.r.randint(1, 12)}, {gen.r.randint(1, 12)}, {gen.r.randrange(1000)}, 'resize')])"
     subimg = gen.choice(["0", "1", "-1", "2"]) if gen.chance(0.85) else gen.int()
     size = [dimension(gen), dimension(gen)]
     clockwise = gen.choice(["0", "0", "90", "45", "-30", "180"]) if gen.chance(0.9) else gen.int()
     rest, _ = arguments(gen, ["any", "color", "alpha", "flag"], bad=0.05)
     setup = checks(gen)
     if gen.chance(0.1):
-        setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode', 'reinit', 'rebind'])!r})")
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'sprite', 'gc', 'mode', 'reinit', 'rebind', 'resize'])!r})")
     args = ", ".join([spr, key(gen), subimg] + size + [clockwise, rest])
     return Call(f"quorvel.sprite_scalecache_add({args})", setup=setup)
 
