@@ -174,9 +174,9 @@ def rooms(gen):
 
 
 SCALES = ["1", "2.0", "0.5", "0.37", "0.0", "-1.0", "float('nan')", "float('inf')", "1e-300",
-          # far enough that every image is refused or drawn as nothing: the C range edges
-          "2147483648.0", "-2147483648.0", "9.223372036854776e18", "-9.223372036854776e18",
-          "1.7976931348623157e308", "5e-324", "-5e-324"]
+          # the C range edges that every image size refuses or rounds to nothing, whatever the
+          # view scale of this list (2**31 by 0.5 asks, rightly, for gigabytes)
+          "-2147483648.0", "9.223372036854776e18", "-9.223372036854776e18", "5e-324", "-5e-324"]
 VISIBLE = ["0.0", "1.0", "float('nan')"]
 TILE_INTS = ["0", "1", "-1", "5", "17", "-40", "2**31 - 1", "-2**31"]
 # Cache entries under the host's keys: none of them a Surface, or Surfaces of every kind.
@@ -196,23 +196,26 @@ def backgrounds(gen):
     bytes when the call raises."""
     setup = [f"set_screen(guarded(32, {gen.r.randint(8, 64)}, {gen.r.randint(8, 48)}, {gen.r.randrange(1000)}))",
              f"r = {room(gen)}"]
-    images = [gen.choice(["None", "display()", gen.surface(guarded_ok=False)]) for _ in range(gen.r.randint(0, 3))]
+    images = [gen.choice(["None", "display()", "display()", gen.surface(guarded_ok=False)])
+              for _ in range(gen.r.randint(0, 3))]
     slots = [f"({gen.small_int(-2, 4)}, {gen.float()}, {gen.small_float()}, {gen.choice(SCALES)}, "
              f"{gen.choice(SCALES)}, {gen.chance(0.5)}, {gen.chance(0.5)}, {gen.choice(VISIBLE)})"
              for _ in range(gen.r.randint(0, 8))]
     tiles = [f"({gen.r.randint(-1, 3)}, "
              f"{', '.join(gen.choice(TILE_INTS) if gen.chance(0.3) else repr(gen.r.randint(-10, 40)) for _ in range(6))})"
              for _ in range(gen.r.randint(0, 6))]
-    scale = f"({gen.choice(SCALES)}, {gen.choice(SCALES)})"
+    scale = f"({gen.choice(SCALES)}, {gen.choice(SCALES)})" if gen.chance(0.6) else "(1, 1)"
     setup.append(f"background_room(r, [{', '.join(images)}], [{', '.join(slots)}], [{', '.join(tiles)}], "
                  f"{gen.chance(0.5)}, {scale})")
     if gen.chance(0.3):
         setup.append("r.view_enabled = 1")
     if gen.chance(0.2):
         setup.append(f"stale_caches(r, {gen.choice(ENTRIES)}, {gen.chance(0.7)})")
-    if gen.chance(0.3):  # an item whose conversion acts, in any per-slot list
+    if gen.chance(0.4):  # an item whose conversion acts, in any per-slot list (read as a float)
         field = gen.choice(sorted(SLOT_VALUES))
-        setup.append(f"hostile_item(r, {field!r}, {gen.r.randrange(3)}, {gen.choice(CONVERSIONS)!r}, "
+        hook = "float" if gen.chance(0.7) else gen.choice(CONVERSIONS)
+        slot = gen.r.randrange(len(slots)) if slots and gen.chance(0.8) else gen.r.randrange(8)
+        setup.append(f"hostile_item(r, {field!r}, {slot}, {hook!r}, "
                      f"{gen.choice(HOOK_ACTIONS)!r}, {SLOT_VALUES[field]})")
     setup.append(f"t = {gen.target() if gen.chance(0.9) else gen.any()}")
     x, y = (gen.float(), gen.small_float()) if gen.chance(0.5) else (gen.small_float(), gen.float())
