@@ -1,8 +1,8 @@
 """What a game's own code can do between the module's check of a value and its use: Python code
 run by a conversion closes the display under a background image about to be scaled; a scale at
 the edge of the C int range; a cache entry of the wrong kind met after the room colour is
-filled; a window destroyed behind pygame's back, whose freed surface pygame's display Surface
-still names. The crashing cases run in fresh interpreters, so a crash fails one test."""
+filled; a window destroyed or resized behind pygame's back, whose freed surface pygame's
+display Surface still names. The crashing cases run in fresh interpreters, so a crash fails one test."""
 import math
 
 import pygame
@@ -97,7 +97,8 @@ def test_a_cache_entry_that_is_not_a_surface_is_refused_before_the_fill(game, sc
     assert math.isfinite(zel6.view_xscale)
 
 
-# Every way the module reads the registered display: its pixel format, its pixels, its size.
+# Every way the module reads the registered display: its pixel format, its pixels, its size,
+# and the display handed in as a target.
 READERS = {
     "scale cache colour": "quorvel.sprite_scalecache_add(spr, 'k', 0, 4, 4, 0, 0, 0x123456, 255, 0)",
     "scale cache rotation": "quorvel.sprite_scalecache_add(spr, 'k', 0, 4, 4, 30, 0, 0xFFFFFF, 255, 0)",
@@ -106,18 +107,27 @@ READERS = {
     "draw_rectangle": "setattr(zelapi, 'room', zel6.Room('rm', 64, 48)); quorvel.draw_rectangle(1, 1, 5, 4, 0.5)",
     "fast_draw_rectangle_color": "quorvel.fast_draw_rectangle_color(1, 1, 5, 5, 1, 2, 3, 4, 0.5, 0)",
     "ZelSprite_from_surface": "quorvel.ZelSprite_from_surface(pygame.Surface((4, 4), 0, 24), 'n')",
+    "fill_translucent onto it": "quorvel.fill_translucent(screen, 0, 0, 3, 3, 0x123456, 100)",
+    "Room_DrawBackgrounds onto it": "quorvel.Room_DrawBackgrounds(zel6.Room('rm', 8, 8), screen, 0, 0)",
+}
+# What SDL does to the window behind pygame's back: destroys it, or resizes it and hands out
+# a new surface when the display is asked for again.
+CLOSINGS = {
+    "destroyed": "video.Window.from_display_module().destroy()",
+    "resized": "video.Window.from_display_module().size = (5, 3); pygame.display.get_surface()",
 }
 
 
+@pytest.mark.parametrize("closing", sorted(CLOSINGS))
 @pytest.mark.parametrize("reader", sorted(READERS))
-def test_a_window_destroyed_behind_pygame_leaves_no_display_to_read(reader):
-    """pygame keeps the freed window surface in its display Surface; every reader refuses it
-    until the display is registered again."""
+def test_a_window_freed_behind_pygame_leaves_no_display_to_read(reader, closing):
+    """pygame keeps naming the freed window surface in the display Surface; every reader of
+    the registered display refuses it until a display is registered again."""
     lines = survive(f"""
 from pygame._sdl2 import video
 spr = quorvel.ZelSprite()
 spr.subimages, spr.scalecache = [pygame.Surface((4, 4), 0, 32)], {{}}
-video.Window.from_display_module().destroy()
+{CLOSINGS[closing]}
 for _ in range(2):
     try:
         {READERS[reader]}
@@ -125,9 +135,10 @@ for _ in range(2):
     except pygame.error as e:
         print(type(e).__name__, e)
 pygame.display.quit()
-zelapi.boot(pygame.display.set_mode((64, 48), 0, 32))
+screen = pygame.display.set_mode((64, 48), 0, 32)
+zelapi.boot(screen)
 {READERS[reader]}
 print("drawn")
 """)
-    refused = [line for line in lines if "display Surface quit: the display was closed" in line]
+    refused = [line for line in lines if "display Surface quit" in line]
     assert len(refused) == 2 and lines[-1] == "drawn", lines

@@ -92,24 +92,69 @@ bool is_surface(PyObject *o) {
     return PyObject_TypeCheck(o, g_pygame.surface_type);
 }
 
-SDL_Surface *surface_of(PyObject *o, const char *what) {
-    QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be %s, not %.200s", what,
-               surface_type_name(), type_name(o));
-    SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;
-    QV_REQUIRE(s != nullptr, g_pygame_error, "%s: display Surface quit", what);
-    return s;
+namespace {
+
+// The registered display (borrowed: the module state holds it) and its SDL surface as last
+// seen, with one SDL reference of the module's own on it. pygame leaves the pointer in its
+// display Surface when SDL frees the window's surface behind pygame's back (a window resized
+// or destroyed through pygame._sdl2.video's Window): the reference keeps that surface
+// allocated, and its count falling to the module's alone shows that SDL no longer has it.
+PyObject *g_display = nullptr;
+SDL_Surface *g_display_surface = nullptr;
+
+// SDL_FreeSurface ignores a window's surface while the window has it (SDL_DONTFREE): the
+// module's reference is then dropped by hand, SDL's stays.
+void release_display_surface() {
+    if (g_display_surface == nullptr)
+        return;
+    if (g_display_surface->refcount > 1)
+        --g_display_surface->refcount;
+    else
+        SDL_FreeSurface(g_display_surface);
+    g_display_surface = nullptr;
 }
 
-void raise_display_closed(const char *function) {
+// False when `s`, the display's surface, is the one held and SDL has let it go; a surface
+// pygame put in the display since the last look is held in place of the old one.
+bool display_surface_alive(SDL_Surface *s) {
+    if (s == g_display_surface)
+        return s->refcount > 1;
+    release_display_surface();
+    ++s->refcount;
+    g_display_surface = s;
+    return true;
+}
+
+// pygame.error for a display that was closed, naming `function` (when given) and the remedy.
+[[noreturn]] void raise_display_closed(const char *function) {
     raise(g_pygame_error,
           "%s%sdisplay Surface quit: the display was closed; call set_SDL_screen() again "
           "with the display in use",
           function ? function : "", function ? "(): " : "");
 }
 
+} // namespace
+
+void register_display(PyObject *o) {
+    release_display_surface();
+    g_display = o;
+}
+
+SDL_Surface *surface_of(PyObject *o, const char *what) {
+    QV_REQUIRE(is_surface(o), PyExc_TypeError, "%s must be %s, not %.200s", what,
+               surface_type_name(), type_name(o));
+    SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;
+    QV_REQUIRE(s != nullptr && (o != g_display || display_surface_alive(s)), g_pygame_error,
+               "%s: display Surface quit", what);
+    return s;
+}
+
 SDL_Surface *display_surface_of(PyObject *o, const char *function) {
-    if (is_surface(o) && reinterpret_cast<pgSurfaceObject *>(o)->surf == nullptr)
-        raise_display_closed(function);
+    if (is_surface(o)) {
+        SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;
+        if (s == nullptr || (o == g_display && !display_surface_alive(s)))
+            raise_display_closed(function);
+    }
     return surface_of(o, "display surface");
 }
 

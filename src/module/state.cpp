@@ -32,40 +32,6 @@ Owned host_module(const char *name, bool importing) {
     return imported;
 }
 
-// The SDL surface of the registered display as last seen, with one SDL reference of the
-// module's own on it. pygame leaves the pointer in its display Surface when SDL frees the
-// window's surface behind pygame's back (a window destroyed or re-created through
-// pygame._sdl2.video's Window): the reference keeps that surface allocated, and its count
-// falling to the module's alone shows that SDL no longer has it.
-SDL_Surface *g_held_screen = nullptr;
-
-// SDL_FreeSurface ignores a window's surface while the window has it (SDL_DONTFREE): the
-// module's reference is then dropped by hand, SDL's stays.
-void release_held_screen() {
-    if (g_held_screen == nullptr)
-        return;
-    if (g_held_screen->refcount > 1)
-        --g_held_screen->refcount;
-    else
-        SDL_FreeSurface(g_held_screen);
-    g_held_screen = nullptr;
-}
-
-// The display's SDL surface, held: a pointer pygame put in the object since the last look is
-// held in place of the old one; the held one, when SDL has let it go, is refused.
-SDL_Surface *held_screen(const char *function) {
-    SDL_Surface *s = display_surface_of(g_screen_pyobj, function);
-    if (s == g_held_screen) {
-        if (s->refcount < 2)
-            raise_display_closed(function);
-        return s;
-    }
-    release_held_screen();
-    ++s->refcount;
-    g_held_screen = s;
-    return s;
-}
-
 } // namespace
 
 void take_host_modules(bool importing) {
@@ -84,6 +50,7 @@ void set_screen(PyObject *screen_obj, const char *what) {
     surface_of(screen_obj, what);
     // Releasing the old display can run its finaliser: the new one is read after it.
     replace_ref(g_screen_pyobj, screen_obj);
+    register_display(g_screen_pyobj);
     const SDL_PixelFormat *f = screen("set_SDL_screen")->format;
     COLOR_WHITE = int32_t(f->Rmask | f->Gmask | f->Bmask);
 }
@@ -93,7 +60,7 @@ SDL_Surface *screen(const char *function) {
                "no display surface: call set_SDL_screen() first");
     // pygame may replace or drop the SDL surface of its display object (set_mode, quit), so
     // the pointer is taken afresh instead of trusting the one stored at registration.
-    g_screen = held_screen(function);
+    g_screen = display_surface_of(g_screen_pyobj, function);
     return g_screen;
 }
 

@@ -21,15 +21,17 @@ bool is_surface(PyObject *o);
 
 // The SDL surface of a pygame Surface. TypeError "`what` must be pygame.Surface, not X" for
 // another object (the type named as the pygame in use names it); pygame.error for a Surface whose
-// SDL surface is gone (display closed).
+// SDL surface is gone (display closed), and for the registered display once SDL has freed the
+// surface it names.
 SDL_Surface *surface_of(PyObject *o, const char *what);
+
+// Makes `o` (held by the caller) the display whose SDL surface surface_of holds with an SDL
+// reference and checks: pygame keeps naming a window surface that SDL freed behind its back.
+void register_display(PyObject *o);
 
 // surface_of for the registered display: its pygame.error names `function` (when given) and
 // the remedy, registering the new display with set_SDL_screen().
 SDL_Surface *display_surface_of(PyObject *o, const char *function);
-
-// pygame.error for a display that was closed, naming `function` (when given) and the remedy.
-[[noreturn]] void raise_display_closed(const char *function);
 
 // Like surface_of, and ValueError unless the pixels are 4 bytes wide.
 SDL_Surface *surface32_of(PyObject *o, const char *what);
