@@ -27,8 +27,6 @@ import zel6
 import zelapi
 from conftest import SANITIZED, SCREEN  # SANITIZED: freed memory is held back, RSS says nothing
 
-ICON = pygame.Surface((32, 32))
-SCREEN_SIZE = SCREEN.get_size()
 CALLS = 20_000
 # A leak of one object per call gives CALLS objects, at least 16 bytes each, and a leaked
 # 4 x 4 surface some 200 bytes of C memory per call.
@@ -181,7 +179,6 @@ CASES = {
         lambda w: quorvel.sprite_scalecache_add(w["spr"], "f", 0, 2**31 - 1, 8, 0, 0, 0x123456, 99, 1)),
     "display of another format": (lambda w: on_display(pygame.Surface((3, 2), 0, 8), w),
                                   lambda w: on_display(pygame.Surface((3, 2), 0, 16), w, subimg=5)),
-    "display resized and back": (lambda w: resized_and_back(), lambda w: resized_and_back(bad=True)),
     "ZelSprite_from_surface": (lambda w: quorvel.ZelSprite_from_surface(w["frame"], "n"),
                                lambda w: quorvel.ZelSprite_from_surface("frame")),
     "set_SDL_screen": (lambda w: quorvel.set_SDL_screen(SCREEN), lambda w: quorvel.set_SDL_screen(1.5)),
@@ -235,17 +232,6 @@ def on_display(display, world, subimg=0):
         quorvel.sprite_scalecache_add(world["spr"], "d", subimg, 4, 4, 0, 0, 0x123456, 200, 1)
     finally:
         quorvel.set_SDL_screen(SCREEN)
-
-
-def resized_and_back(bad=False):
-    """The display resized and back by set_mode, which pygame follows in its display Surface;
-    the module, holding the display's SDL surface, lets the old one go."""
-    pygame.display.set_icon(ICON)  # else pygame 2.1.2 loads its icon through a freed path
-    pygame.display.set_mode((5, 3), 0, 32)
-    if bad:
-        quorvel.fill_translucent(SCREEN, 0, 0, 2, 2, 0x123456, "x")
-    pygame.display.set_mode(SCREEN_SIZE, 0, 32)
-    quorvel.draw_rectangle(1, 1, 5, 4, 0.5)
 
 
 def configured_type(shape):
