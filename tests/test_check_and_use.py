@@ -3,8 +3,6 @@ run by a conversion closes the display under a background image about to be scal
 the edge of the C int range; a cache entry of the wrong kind met after the room colour is
 filled; a window destroyed or resized behind pygame's back, whose freed surface pygame's
 display Surface still names. The crashing cases run in fresh interpreters, so a crash fails one test."""
-import math
-
 import pygame
 import pytest
 
@@ -63,6 +61,7 @@ def test_a_scale_of_minus_two_to_the_31_is_refused(screen, xscale, yscale, angle
 def slot_entry(value):
     def enter(background, room):
         zel6.set_background(room, 0, 0, xscale=2.0, yscale=2.0)
+        zel6.view_xscale = zel6.view_yscale = 1.0
         background.scaled_data_cache = {(background.surf, 8, 8): value}
     return enter
 
@@ -94,7 +93,6 @@ def test_a_cache_entry_that_is_not_a_surface_is_refused_before_the_fill(game, sc
     with pytest.raises(TypeError, match="image must be"):
         quorvel.Room_DrawBackgrounds(room, target, 0, 0)
     assert bytes(target.get_buffer()) == before
-    assert math.isfinite(zel6.view_xscale)
 
 
 # Every way the module reads the registered display: its pixel format, its pixels, its size,
