@@ -55,7 +55,7 @@ def sprite_from_surface(gen):
     return Call(f"quorvel.ZelSprite_from_surface({surface}, {gen.any()})", setup=setup)
 
 
-def colour(gen):
+def colour(gen, actions=HOOK_ACTIONS):
     roll = gen.r.random()
     if roll < 0.4:
         return ARG_KINDS["color"](gen)
@@ -63,7 +63,7 @@ def colour(gen):
         return f"({gen.r.randrange(256)}, {gen.r.randrange(256)}, {gen.r.randrange(256)})"
     if roll < 0.85:
         return f"hostile({gen.r.randrange(2**24)}, {gen.choice(['int', 'index', 'len', 'getitem', 'iter'])!r}, " \
-               f"{gen.choice(HOOK_ACTIONS)!r})"
+               f"{gen.choice(actions)!r})"
     return gen.any()
 
 
@@ -81,16 +81,20 @@ def drawn_sprite(gen):
 
 @family("draw_sprite", covers=["draw_sprite_ext"])
 def draw_sprite(gen):
-    """draw_sprite_ext onto a guarded display, through the view of a current room whose lists
-    and instances may act."""
-    setup = [guarded_display(gen)] + checks(gen)
+    """draw_sprite_ext onto a guarded display, or the window's own whose colour may resize the
+    window behind pygame's back, through the view of a current room whose lists and instances
+    may act."""
+    window = gen.chance(0.2)
+    setup = ([] if window else [guarded_display(gen)]) + checks(gen)
+    extra = ["resize"] if window else []
+    actions = HOOK_ACTIONS + extra
     if gen.chance(0.5):
         setup.append(f"r = {room(gen)}")
     if gen.chance(0.1):
-        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'reinit', 'rebind'])!r})")
+        setup.append(f"cyclic({gen.choice(['quit', 'display', 'mode', 'reinit', 'rebind'] + extra)!r})")
     sub = gen.choice(["0", "1", "-1"]) if gen.chance(0.85) else gen.choice([gen.int(), gen.hostile()])
     place, _ = arguments(gen, ["coord", "coord", "scale", "scale"], bad=0.05)
     angle = gen.choice(["0", "0", "90", "45", "-30"]) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile()])
     alpha = ARG_KINDS["falpha"](gen) if gen.chance(0.9) else gen.choice([gen.float(), gen.hostile(), "255"])
-    return Call(f"quorvel.draw_sprite_ext({drawn_sprite(gen)}, {sub}, {place}, {angle}, {colour(gen)}, {alpha})",
+    return Call(f"quorvel.draw_sprite_ext({drawn_sprite(gen)}, {sub}, {place}, {angle}, {colour(gen, actions)}, {alpha})",
                 setup)
