@@ -16,14 +16,19 @@ def test_tree_follows_the_layer_order():
 
 @pytest.fixture
 def tree(tmp_path):
-    """A copy of src/ in which a test may plant includes."""
+    """A copy of src/ and of the meson.build that names its include folder, in which a test
+    may plant includes."""
     shutil.copytree(os.path.join(ROOT, "src"), tmp_path / "src")
+    shutil.copy(os.path.join(ROOT, "meson.build"), tmp_path / "meson.build")
     return tmp_path
 
 
 def plant(tree, path, include):
+    """Appends `#include "include"` to src/path, or `#include <...>` for an include given
+    with brackets."""
+    written = include if include.startswith("<") else f'"{include}"'
     with open(tree / "src" / path, "a") as f:
-        f.write(f'#include "{include}"\n')
+        f.write(f"#include {written}\n")
 
 
 @pytest.mark.parametrize("path, include, fault", [
@@ -46,13 +51,43 @@ def test_include_up_the_order_fails(tree, path, include, fault):
     ("pixels/blit.h", "<Python.h>"),
 ])
 def test_python_in_a_kernel_fails(tree, path, include):
-    if include.startswith("<"):
-        with open(tree / "src" / path, "a") as f:
-            f.write(f"#include {include}\n")
-    else:
-        plant(tree, path, include)
+    plant(tree, path, include)
     faults = check_layers.faults(tree)
     assert len(faults) == 1 and faults[0].startswith(f"src/{path}:") and include in faults[0], faults
+
+
+def test_python_in_a_ground_header_fails_its_kernels(tree):
+    """A header of the ground that the kernels include may not take Python in: the check
+    follows it, not its name."""
+    plant(tree, "module/truncate.h", "module/pyref.h")
+    kernels = {path for path, lines in check_layers.includes(tree).items()
+               if check_layers.is_kernel(path)
+               and any(target == "module/truncate.h" for _, _, target in lines)}
+    faults = check_layers.faults(tree)
+    assert kernels and {f.split(":")[0] for f in faults} == {f"src/{k}" for k in kernels}, faults
+    assert all("module/truncate.h -> module/pyref.h -> <Python.h>" in f for f in faults), faults
+
+
+@pytest.mark.parametrize("path, include, fault", [
+    ("rooms/view.cpp", "rooms/../module/pyref.h", 'climbs out of its folder; write "module/pyref.h"'),
+    ("rooms/view.cpp", "../module/pyref.h", 'climbs out of its folder; write "module/pyref.h"'),
+    ("rooms/view.cpp", "frame.h", 'name it by its path from src/, "rooms/frame.h"'),
+    ("rooms/view.cpp", "<module/pyref.h>", 'a header of the project is included as "module/pyref.h"'),
+])
+def test_an_include_not_spelled_by_its_path_from_src_fails(tree, path, include, fault):
+    plant(tree, path, include)
+    assert check_layers.faults(tree) == [f"src/{path}:{lines(tree, path)}: includes {include}: {fault}"]
+
+
+def test_a_climb_is_judged_by_the_file_it_reaches(tree):
+    plant(tree, "module/args.cpp", "module/../rooms/rooms.h")
+    faults = check_layers.faults(tree)
+    assert any("climbs out of its folder" in f for f in faults), faults
+    assert any("includes rooms/rooms.h: rooms/ is not below module/" in f for f in faults), faults
+
+
+def lines(tree, path):
+    return (tree / "src" / path).read_text().count("\n")
 
 
 def test_a_binding_may_use_python(tree):
