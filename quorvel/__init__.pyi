@@ -28,7 +28,8 @@ def RegisterInstancesDict(
 
     instances: the dict from instance id to instance; base_type: the instances' base type;
     zero_type: the type of the placeholder instance 0; particlesystem_type: the particle
-    system type. Also binds every host name quorvel calls (quorvel._bindings() shows them).
+    system type. Also binds every host name quorvel calls (quorvel_testhooks.bindings(), in
+    the build tree, shows them).
     """
 def ZelSprite_from_surface(surface: pygame.surface.Surface, name: Any = None, /) -> ZelSprite:
     """Create a new ZelSprite from a Pygame surface.
@@ -98,8 +99,6 @@ def draw_rectangle(x1: float, y1: float, x2: float, y2: float, outline: float = 
     background, 0 leaves it (darkened a step). Not an opacity.
     An opacity is a float 0.0 (clear) to 1.0 (opaque). Not a byte alpha.
     """
-def _state() -> dict[str, Any]: ...
-def _bindings() -> dict[str, Any]: ...
 def _empty_ZelVar() -> ZelVar:
     """A ZelVar of one empty cell, as unpickling makes it before __setstate__."""
 def _random_state(state: int | None = None, /) -> int:

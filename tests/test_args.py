@@ -27,7 +27,7 @@ import quorvel_testhooks as testhooks
 import zelapi
 from conftest import SCREEN, SURFACE_NAME
 
-WHITE = quorvel._state()["COLOR_WHITE"]
+WHITE = testhooks.state()["COLOR_WHITE"]
 
 
 def pattern(w=24, h=16, seed=3):

@@ -20,8 +20,9 @@ def code_block(path, heading):
                                            ("docs/guide.md", "## Loading the module")])
 def test_loading_example_runs(path, heading):
     example = code_block(path, heading)
-    checks = ("\nassert quorvel._state()['screen'] is screen\n"
-              "assert quorvel._bindings()['zelapi.draw_sprite_ext'] is zelapi.draw_sprite_ext\n"
+    checks = ("\nimport quorvel_testhooks\n"
+              "assert quorvel_testhooks.state()['screen'] is screen\n"
+              "assert quorvel_testhooks.bindings()['zelapi.draw_sprite_ext'] is zelapi.draw_sprite_ext\n"
               "print('loaded')\n")
     result = run_python(example + checks)
     assert result.returncode == 0, result.stderr

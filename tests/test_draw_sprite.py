@@ -8,6 +8,7 @@ import pytest
 
 import pixelkit
 import quorvel
+import quorvel_testhooks
 import zel6
 import zelapi
 from roomkit import HOST_DRAW_SPRITE_EXT, game, make_room, pixels  # noqa: F401
@@ -135,7 +136,7 @@ def test_only_sprite_records_are_built(game, screen):
         quorvel.draw_sprite_ext(duck, 0, 1, 2, 1, 1, 0, 0xFFFFFF, 1.0)
     image = pygame.Surface((4, 4), 0, 32)
     image.fill((9, 8, 7))
-    white = quorvel._state()["COLOR_WHITE"]
+    white = quorvel_testhooks.state()["COLOR_WHITE"]
     duck.scalecache[(duck.subimages[0], 4, 4, 0, white, 255)] = image  # a hit needs no record
     quorvel.draw_sprite_ext(duck, 0, 1, 2, 1, 1, 0, 0xFFFFFF, 1.0)
     assert tuple(screen.get_at((1, 2)))[:3] == (9, 8, 7)

@@ -69,7 +69,7 @@ from fuzz.families import Call
 for expr in ["hostile(0, 'int', 'quit').__int__()", "quorvel.set_SDL_screen(surface(32, 3, 3))",
              "pygame.display.set_mode((5, 3))", "noisy('raise')"]:
     runner.check(Call(expr), 0, 0)
-    print(pygame.display.get_surface().get_size(), pool.quorvel._state()["screen"] is pool.SCREEN,
+    print(pygame.display.get_surface().get_size(), pool.HOOKS.state()["screen"] is pool.SCREEN,
           sys.stderr is pool.STDERR)
 """
 

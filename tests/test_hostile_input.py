@@ -13,12 +13,12 @@ from conftest import run_python, SURFACE_NAME
 PRELUDE = """\
 import faulthandler, gc, sys
 faulthandler.enable()
-import pygame, zel6, zelapi, quorvel
+import pygame, zel6, zelapi, quorvel, quorvel_testhooks
 pygame.display.init()
 pygame.display.set_icon(pygame.Surface((32, 32)))  # else pygame loads its own icon
 screen = pygame.display.set_mode((64, 48), 0, 32)
 zelapi.boot(screen)
-WHITE = quorvel._state()["COLOR_WHITE"]
+WHITE = quorvel_testhooks.state()["COLOR_WHITE"]
 """
 
 
@@ -174,7 +174,7 @@ def fake_surfaces(call):
                 {call}
             except TypeError as e:
                 print("TypeError", "{SURFACE_NAME}" in str(e))
-        print(quorvel._state()["screen"] is screen)
+        print(quorvel_testhooks.state()["screen"] is screen)
     """
 
 
@@ -374,7 +374,7 @@ def test_register_instances_dict_reentered_while_binding():
         Pygame.state = "reenter"
         zelapi.boot(screen)
         after = sys.getrefcount(outer.rect), sys.getrefcount(inner.rect)
-        print(quorvel._bindings()["zelapi.pygame.draw.rect"] is outer.rect, before == after)
+        print(quorvel_testhooks.bindings()["zelapi.pygame.draw.rect"] is outer.rect, before == after)
         zelapi.pygame = pygame
         zelapi.boot(screen)
         print(sys.getrefcount(outer.rect) == before[0] - 1)

@@ -120,8 +120,9 @@ with open(STUB, encoding="utf-8") as _f:
     ("def set_SDL_screen(screen: pygame.surface.Surface, /)", "def set_SDL_screen()", "set_SDL_screen"),
     ("def breakable(*args: Any) -> None:", "if True:", "breakable"),  # its doc string stays behind
     ("def breakable(*args: Any) -> None:", "class breakable:", "breakable"),
-    ("def _state() -> dict[str, Any]: ...", "def _state() -> dict[str, Any]: ...\ndef _gone() -> None: ...", "_gone"),
-    ("def _bindings() -> dict[str, Any]: ...", "", "_bindings"),
+    ("def _simd_level() -> str:", "def _gone() -> None: ...\ndef _simd_level() -> str:", "_gone"),
+    ("def _simd_level() -> str:\n    \"\"\"The active SIMD level of the pixel kernels: 'scalar', 'sse2' or 'avx2'.\"\"\"\n",
+     "", "_simd_level"),
     ("def __sizeof__(self) -> int: ...", "def __sizeof__(self, deep: bool) -> int: ...", "ZelVar.__sizeof__"),
     ("    def __setstate__(self, state: Sequence[float], /) -> None: ...\n", "", "Floatlist8.__setstate__"),
     ("    def __init__(self, value: Any, /) -> None: ...\n", "", "ZelVar()"),

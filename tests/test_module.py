@@ -7,6 +7,7 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks
 import zel6
 import zelapi
 from conftest import run_python, SCREEN, SURFACE_NAME
@@ -14,12 +15,12 @@ from conftest import run_python, SCREEN, SURFACE_NAME
 
 FRESH_IMPORT = textwrap.dedent("""
     import pygame, zel6, zelapi
-    import quorvel
-    print(hex(quorvel._state()['COLOR_WHITE']))
+    import quorvel, quorvel_testhooks
+    print(hex(quorvel_testhooks.state()['COLOR_WHITE']))
     pygame.display.init()
     quorvel.set_SDL_screen(pygame.display.set_mode((640, 480), 0, 32))
-    print(hex(quorvel._state()['COLOR_WHITE']))
-    print(quorvel._bindings()['zel6.Room_Compile'])
+    print(hex(quorvel_testhooks.state()['COLOR_WHITE']))
+    print(quorvel_testhooks.bindings()['zel6.Room_Compile'])
 """)
 
 
@@ -50,26 +51,26 @@ def test_set_sdl_screen_replaces_and_releases_the_display(screen):
     first = pygame.Surface((8, 4), 0, 32)
     watch = weakref.ref(first)
     quorvel.set_SDL_screen(first)
-    assert quorvel._state()["screen"] is first
+    assert quorvel_testhooks.state()["screen"] is first
     second = pygame.Surface((16, 16), 0, 32)
     quorvel.set_SDL_screen(second)
     del first
     assert watch() is None
-    assert quorvel._state()["screen"] is second
+    assert quorvel_testhooks.state()["screen"] is second
 
 
 def test_color_white_of_another_layout(screen):
     quorvel.set_SDL_screen(pygame.Surface((4, 4), 0, 16))
-    assert quorvel._state()["COLOR_WHITE"] == 0xFFFF  # RGB565 masks
+    assert quorvel_testhooks.state()["COLOR_WHITE"] == 0xFFFF  # RGB565 masks
     quorvel.set_SDL_screen(SCREEN)
-    assert quorvel._state()["COLOR_WHITE"] == 0xFFFFFF
+    assert quorvel_testhooks.state()["COLOR_WHITE"] == 0xFFFFFF
 
 
 @pytest.mark.parametrize("bad", [None, 3, "screen", object()])
 def test_set_sdl_screen_rejects_non_surfaces(screen, bad):
     with pytest.raises(TypeError, match=f"must be {SURFACE_NAME}, not"):
         quorvel.set_SDL_screen(bad)
-    assert quorvel._state()["screen"] is SCREEN
+    assert quorvel_testhooks.state()["screen"] is SCREEN
 
 
 def test_set_sdl_screen_argument_count():
@@ -97,13 +98,15 @@ def test_init_subsystems_without_a_video_driver():
 
 
 def test_register_instances_dict_binds_every_host_name(host):
-    bindings = quorvel._bindings()
-    assert len(bindings) == 26
-    assert all(value is not None for value in bindings.values()), [k for k, v in bindings.items() if v is None]
-    assert bindings["zel6.Room_DrawBackgrounds"] is zel6.Room_DrawBackgrounds
-    assert bindings["zelapi.pygame.draw.rect"] is pygame.draw.rect
-    assert bindings["zelapi.pygame.Surface"] is pygame.Surface
-    assert bindings["zelapi.py_self_stack"] is zelapi.py_self_stack
+    """Each binding is the object its dotted name reaches from the host modules."""
+    bindings = quorvel_testhooks.bindings()
+    assert {"zel6.Room_DrawBackgrounds", "zelapi.pygame.draw.rect", "zelapi.py_self_stack"} <= set(bindings)
+    for name, value in bindings.items():
+        module, *path = name.split(".")
+        reached = {"zel6": zel6, "zelapi": zelapi}[module]
+        for part in path:
+            reached = getattr(reached, part)
+        assert value is reached, name
 
 
 def test_register_instances_dict_rebinds_and_empties_missing_names(host, monkeypatch):
@@ -113,17 +116,17 @@ def test_register_instances_dict_rebinds_and_empties_missing_names(host, monkeyp
     monkeypatch.setattr(zel6, "Room_StepAlarms", replacement)
     monkeypatch.delattr(zel6, "Room_Leave")
     quorvel.RegisterInstancesDict({}, object, object, object)
-    bindings = quorvel._bindings()
+    bindings = quorvel_testhooks.bindings()
     assert bindings["zel6.Room_StepAlarms"] is replacement
     assert bindings["zel6.Room_Leave"] is None
 
 
 def test_register_instances_dict_parse_failure_keeps_bindings(host, monkeypatch):
-    before = quorvel._bindings()
+    before = quorvel_testhooks.bindings()
     monkeypatch.setattr(zel6, "Room_StepAlarms", lambda room: None)
     with pytest.raises(TypeError):
         quorvel.RegisterInstancesDict({}, object, object)
-    assert quorvel._bindings() == before
+    assert quorvel_testhooks.bindings() == before
 
 
 def test_a_call_needing_an_empty_binding_names_it(host, monkeypatch):

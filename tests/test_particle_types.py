@@ -19,7 +19,7 @@ def fields(t):
 
 def test_new_type_defaults():
     f = fields(quorvel.part_type_create())
-    white = quorvel._state()["COLOR_WHITE"]
+    white = testhooks.state()["COLOR_WHITE"]
     assert white == 0xFFFFFF
     expected = dict(
         shape=None, blend=0, animate=0, stretch=0, random=0, size=1.0, size_min=1.0,

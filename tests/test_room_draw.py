@@ -57,21 +57,21 @@ def test_frames_are_counted_per_second(game, screen):
         quorvel.Room_Draw(room, screen)
     zelapi.fps = "untouched"
     quorvel.Room_Draw(room, screen)
-    assert zelapi.fps == "untouched" and quorvel._state()["current_fps"] == 61
+    assert zelapi.fps == "untouched" and testhooks.state()["current_fps"] == 61
     testhooks.set_frame_clock(1001)
     quorvel.Room_Draw(room, screen)
-    assert zelapi.fps == 61 and quorvel._state()["current_fps"] == 1
+    assert zelapi.fps == 61 and testhooks.state()["current_fps"] == 1
     testhooks.set_frame_clock(990)  # a clock going back also starts a new second
     quorvel.Room_Draw(room, screen)
-    assert zelapi.fps == 1 and quorvel._state()["this_second"] == 990
+    assert zelapi.fps == 1 and testhooks.state()["this_second"] == 990
 
 
 def test_the_first_frame_publishes_zero():
     result = run_python(
-        "import pygame, zel6, zelapi, quorvel\n"
+        "import pygame, zel6, zelapi, quorvel, quorvel_testhooks as testhooks\n"
         "pygame.display.init(); s = pygame.display.set_mode((64, 64), 0, 32); zelapi.boot(s)\n"
         "quorvel.Room_Draw(zel6.Room(), s)\n"
-        "print(zelapi.fps, quorvel._state()['current_fps'])\n")
+        "print(zelapi.fps, testhooks.state()['current_fps'])\n")
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["0", "1"]
 
@@ -104,7 +104,7 @@ def test_without_views_backgrounds_then_tiles_then_objects(game, screen, log, ki
     assert log == [("first", (0, 255, 0)), ("second", 3.0)]
     assert tuple(screen.get_at((17, 13)))[:3] == (0, 255, 0)
     assert tuple(screen.get_at((18, 10)))[:3] == (0, 0, 90)
-    state = quorvel._state()
+    state = testhooks.state()
     assert (state["g_view_xscale"], state["g_view_yscale"]) == (1.0, 1.0)
     assert room.view_current == 0
 
@@ -226,7 +226,7 @@ def test_an_unscaled_view_draws_straight_onto_the_target(game, screen, backgroun
     quorvel.Room_Draw(room, screen)
     (_, surface, _, _, xs, ys), = backgrounds_seen
     assert surface is screen and (xs, ys) == (1, 1) and type(xs) is int
-    state = quorvel._state()
+    state = testhooks.state()
     assert (state["g_view_xscale"], state["g_view_yscale"]) == (1.0, 1.0)
 
 
@@ -238,7 +238,7 @@ def test_a_320_by_240_view_in_a_640_by_480_port(game, screen, backgrounds_seen):
     (_, surface, _, _, xs, ys), = backgrounds_seen
     assert surface is not screen and surface.get_size() == (640, 480)
     assert (xs, ys) == (2.0, 2.0)
-    state = quorvel._state()
+    state = testhooks.state()
     assert (state["g_view_xscale"], state["g_view_yscale"]) == (2.0, 2.0)
     assert tuple(screen.get_at((639, 479)))[:3] == (255, 0, 0)
 
@@ -249,7 +249,7 @@ def test_the_port_is_blitted_at_its_place(game, screen):
     zel6.set_view(room, 0, (0, 0, 100, 50), (300.9, 200.2, 50, 25))
     quorvel.Room_Draw(room, screen)
     assert drawn_area(screen) == [pygame.Rect(300, 200, 50, 25)]
-    assert quorvel._state()["g_view_xscale"] == 0.5
+    assert testhooks.state()["g_view_xscale"] == 0.5
 
 
 @pytest.mark.parametrize("x, border, room_width, wview, expected", [
@@ -734,7 +734,7 @@ def test_arguments(game, screen):
 ])
 def test_color_as_int(screen, colour, expected):
     if expected == "white":
-        expected = quorvel._state()["COLOR_WHITE"]
+        expected = testhooks.state()["COLOR_WHITE"]
     assert testhooks.color_as_int(colour) == expected
 
 

@@ -8,12 +8,13 @@ import pygame
 import pytest
 
 import quorvel
+import quorvel_testhooks
 import zelapi
 from conftest import SURFACE_NAME
 from pixelkit import argb, sprite_of
 from pixelkit import random_rgba_surface as random_surface
 
-WHITE = quorvel._state()["COLOR_WHITE"]
+WHITE = quorvel_testhooks.state()["COLOR_WHITE"]
 
 
 def add(sprite, key="k", subimg=0, w=None, h=None, clockwise=0, colori=WHITE, alpha=255,

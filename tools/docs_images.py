@@ -19,6 +19,7 @@ import zelapi  # noqa: E402
 
 import art  # noqa: E402
 import quorvel  # noqa: E402
+import quorvel_testhooks  # noqa: E402
 from level import rgb  # noqa: E402
 
 BACK = (30, 31, 38)
@@ -272,7 +273,7 @@ def scalecache(screen):
     sprite = sprite_of(ship, "spr_ship")
     W, H = sprite.w, sprite.h
     zoom = 2
-    white = quorvel._state()["COLOR_WHITE"]
+    white = quorvel_testhooks.state()["COLOR_WHITE"]
     plate.add(over_checker(ship), f"source\n{W} x {H}", zoom)
     plate.add(over_checker(quorvel.scale(ship, 1.5, 0.75)), "scale 1.5 x 0.75\nsmoothed", zoom)
     plate.add(over_checker(quorvel.rotoscale(ship, 1.25, 1.25, 30)), "rotoscale\n1.25, 30 degrees", zoom)

@@ -262,7 +262,8 @@ inline constexpr char RegisterInstancesDict[] =
     "\n"
     "instances: the dict from instance id to instance; base_type: the instances' base type;\n"
     "zero_type: the type of the placeholder instance 0; particlesystem_type: the particle system\n"
-    "type. Also binds every host name quorvel calls (quorvel._bindings() shows them).";
+    "type. Also binds every host name quorvel calls (quorvel_testhooks.bindings(), in the build\n"
+    "tree, shows them).";
 inline constexpr char ZelSprite_from_surface[] =
     "ZelSprite_from_surface(surface, name=None, /)\n"
     "--\n"

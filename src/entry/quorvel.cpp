@@ -60,23 +60,9 @@ PyObject *breakable(PyObject *, PyObject *) {
     Py_RETURN_NONE;
 }
 
-// _state(): the scalar module-wide state, for tests and debugging.
-PyObject *module_state(PyObject *, PyObject *) {
-    return Py_BuildValue("{s:k,s:d,s:d,s:i,s:L,s:O}", "COLOR_WHITE",
-                         (unsigned long)uint32_t(COLOR_WHITE), "g_view_xscale", g_view_xscale,
-                         "g_view_yscale", g_view_yscale, "current_fps", int(current_fps),
-                         "this_second", (long long)this_second, "screen",
-                         g_screen_pyobj ? g_screen_pyobj : Py_None);
-}
-
 // _simd_level(): the level the pixel kernels run at.
 PyObject *simd_level(PyObject *, PyObject *) {
     return PyUnicode_FromString(px::simd_level_name(px::simd_level()));
-}
-
-// _bindings(): every host binding by its dotted name, None where it is empty.
-PyObject *host_bindings(PyObject *, PyObject *) {
-    return guard([] { return bindings_dict(); });
 }
 
 PyMethodDef QuorvelDefs[] = {
@@ -157,8 +143,6 @@ PyMethodDef QuorvelDefs[] = {
      doc::fast_draw_rectangle_color},
     {"_simd_level", simd_level, METH_NOARGS, "The active SIMD level of the pixel kernels."},
     {"random_seed", part::random_seed, METH_VARARGS, doc::random_seed},
-    {"_state", module_state, METH_NOARGS, "The module-wide scalar state as a dict."},
-    {"_bindings", host_bindings, METH_NOARGS, "The host bindings as a dict, None where empty."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,6 +1,8 @@
 #include "entry/testhooks_api.h"
 
 #include "module/colour.h"
+#include "module/host.h"
+#include "module/state.h"
 #include "particles/handles.h"
 #include "pixels/blit.h"
 #include "pixels/target_py.h"
@@ -44,6 +46,18 @@ void set_frame_clock(bool fixed, long seconds) {
     rooms::set_frame_clock(fixed ? std::optional<time_t>(seconds) : std::nullopt);
 }
 
+PyObject *module_state() {
+    return Py_BuildValue("{s:k,s:d,s:d,s:i,s:L,s:O}", "COLOR_WHITE",
+                         (unsigned long)uint32_t(COLOR_WHITE), "g_view_xscale", g_view_xscale,
+                         "g_view_yscale", g_view_yscale, "current_fps", int(current_fps),
+                         "this_second", (long long)this_second, "screen",
+                         g_screen_pyobj ? g_screen_pyobj : Py_None);
+}
+
+PyObject *host_bindings() {
+    return guard([] { return bindings_dict(); });
+}
+
 const TesthooksApi api = {
     .simd_level = px::simd_level,
     .simd_ceiling = px::simd_ceiling,
@@ -62,6 +76,8 @@ const TesthooksApi api = {
     .particle = particle,
     .color_as_int = color_as_int,
     .set_frame_clock = set_frame_clock,
+    .module_state = module_state,
+    .host_bindings = host_bindings,
 };
 
 } // namespace

@@ -45,6 +45,10 @@ struct TesthooksApi {
     int (*color_as_int)(PyObject *o, int32_t *out);
     // The clock of the frame counter: `seconds` when `fixed`, else the wall clock.
     void (*set_frame_clock)(bool fixed, long seconds);
+    // The module-wide scalar state and every host binding by its dotted name (None where it
+    // is empty), each as a new dict, or NULL with an exception set.
+    PyObject *(*module_state)();
+    PyObject *(*host_bindings)();
 };
 
 // The capsule's name, as PyCapsule_Import takes it.

@@ -15,6 +15,24 @@ PyModuleDef testhooks_module = {
     .m_size = -1,
 };
 
+PyObject *state(PyObject *, PyObject *) {
+    return api().module_state();
+}
+
+PyObject *bindings(PyObject *, PyObject *) {
+    return api().host_bindings();
+}
+
+PyMethodDef module_hooks[] = {
+    {"state", state, METH_NOARGS,
+     "state()\n--\n\nquorvel's module-wide scalar state as a dict: the display, its white, "
+     "the view's scale, the frame counter."},
+    {"bindings", bindings, METH_NOARGS,
+     "bindings()\n--\n\nEvery host binding quorvel holds, by its dotted name; None where it "
+     "is empty."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 } // namespace
 
 const TesthooksApi &api() {
@@ -39,7 +57,7 @@ PyMODINIT_FUNC PyInit_quorvel_testhooks() {
     if (g_api == nullptr || !qv::bind_pygame())
         return nullptr;
     qv::Owned module = qv::Owned::steal(PyModule_Create(&testhooks_module));
-    for (PyMethodDef *table : {pixel_hooks, particle_hooks, room_hooks})
+    for (PyMethodDef *table : {module_hooks, pixel_hooks, particle_hooks, room_hooks})
         if (!module || PyModule_AddFunctions(module.get(), table) < 0)
             return nullptr;
     return module.release();

@@ -3,8 +3,7 @@ from fuzz.families import Call, family
 
 
 @family("module", covers=["set_SDL_screen", "RegisterInstancesDict", "init_subsystems",
-                          "breakable", "_state", "_bindings", "_simd_level", "set_checks"],
-        weight=0.5)
+                          "breakable", "_simd_level", "set_checks"], weight=0.5)
 def module(gen):
     roll = gen.r.random()
     if roll < 0.05:
@@ -23,6 +22,6 @@ def module(gen):
         if gen.chance(0.05):
             args.pop()
         return Call(f"quorvel.RegisterInstancesDict({', '.join(args)})")
-    name = gen.choice(["init_subsystems", "breakable", "_state", "_bindings", "_simd_level"])
+    name = gen.choice(["init_subsystems", "breakable", "_simd_level"])
     args = ", ".join(gen.any() for _ in range(gen.choice([0, 0, 0, 1, 2])))
     return Call(f"quorvel.{name}({args})")
