@@ -39,6 +39,8 @@ import quorvel_testhooks  # noqa: E402
 
 zelapi.boot(SCREEN)
 
+import roomkit  # noqa: E402  (takes the host's drawing functions as booted)
+
 # The SIMD levels of the pixel kernels, lowest first, and those this machine runs (up to the
 # level quorvel starts at).
 SIMD_LEVELS = ["scalar", "sse2", "avx2"]
@@ -70,6 +72,29 @@ def host():
     """The host wiring, restored after a test that rebinds it."""
     yield zelapi
     zelapi.boot(SCREEN)
+
+
+def reset_host():
+    """No room, no self, an empty self stack and the default drawing colour."""
+    zelapi.room = None
+    zelapi.self = None
+    zelapi.py_self_stack.clear()
+    zelapi.py_draw_props.color, zelapi.py_draw_props.alpha = (255, 255, 255), 1.0
+
+
+@pytest.fixture
+def game(screen, monkeypatch):
+    """A fresh, empty zel6.game (zelapi's alias too) and a clean host; the game, the view's
+    scale, the frame clock and the host's drawing functions put back afterwards."""
+    fresh = zel6.Game()
+    monkeypatch.setattr(zel6, "game", fresh)
+    monkeypatch.setattr(zelapi, "game", fresh)
+    reset_host()
+    yield fresh
+    reset_host()
+    zel6.view_xscale = zel6.view_yscale = 1.0
+    quorvel_testhooks.set_frame_clock(None)
+    roomkit.bind(False)
 
 
 # Every way a value is saved or copied: pickle at each protocol, copy.copy, copy.deepcopy.

@@ -1,17 +1,10 @@
-"""Small rooms for the room drawing tests: a fixture that leaves the host as it found it,
-and builders of rooms, objects and instances."""
-import os
-import sys
-
+"""Small rooms for the room drawing tests: builders of rooms, objects and instances, and the
+binding of the runtime's drawing functions to quorvel's or the host's."""
 import pygame
-import pytest
 
 import quorvel
-import quorvel_testhooks as testhooks
 import zel6
 import zelapi
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "bench"))
 
 HOST_DRAW_SPRITE_EXT = zelapi.draw_sprite_ext
 HOST_DRAW_RECTANGLE = zelapi.draw_rectangle
@@ -24,27 +17,6 @@ def bind(own):
     zelapi.draw_rectangle = quorvel.draw_rectangle if own else HOST_DRAW_RECTANGLE
     zel6.Room_DrawBackgrounds = quorvel.Room_DrawBackgrounds if own else HOST_DRAW_BACKGROUNDS
     zelapi.boot(pygame.display.get_surface())
-
-
-@pytest.fixture
-def game(screen):
-    """An empty game and a clean host; everything put back afterwards."""
-    saved = {name: list(getattr(zel6.game, name)) for name in ("sprites", "backgrounds", "rooms", "objects")}
-    for name in saved:
-        getattr(zel6.game, name).clear()
-    zelapi.py_self_stack.clear()
-    zelapi.self = None
-    zelapi.py_draw_props.color, zelapi.py_draw_props.alpha = (255, 255, 255), 1.0
-    yield zel6.game
-    for name, items in saved.items():
-        getattr(zel6.game, name)[:] = items
-    zelapi.room = None
-    zelapi.self = None
-    zelapi.py_self_stack.clear()
-    zelapi.py_draw_props.color, zelapi.py_draw_props.alpha = (255, 255, 255), 1.0
-    zel6.view_xscale = zel6.view_yscale = 1.0
-    testhooks.set_frame_clock(None)
-    bind(False)
 
 
 def make_room(kind="plain", width=640, height=480):

@@ -8,7 +8,6 @@ import pytest
 
 import quorvel
 from pixelkit import sprite_of
-from roomkit import HOST_DRAW_SPRITE_EXT, game  # noqa: F401
 
 
 def noisy(rng, size, flags=pygame.SRCALPHA):

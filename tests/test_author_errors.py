@@ -9,7 +9,7 @@ import quorvel
 import zel6
 import zelapi
 from conftest import run_python
-from roomkit import bind, game, instance, make_room, sprite  # noqa: F401  (fixture)
+from roomkit import bind, instance, make_room, sprite
 
 
 def bare_room():
@@ -45,7 +45,7 @@ def set_width(room, value):
     (lambda s: quorvel.draw_sprite_ext(None, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0), TypeError,
      r"^draw_sprite_ext\(\) argument 'sprite' must be a sprite with subimages, not NoneType$"),
 ])
-def test_errors_name_the_function_or_field(game, screen, capsys, call, error, message):  # noqa: F811
+def test_errors_name_the_function_or_field(game, screen, capsys, call, error, message):
     with pytest.raises(error, match=message) as caught:
         call(screen)
     if "'NoneType' object" in message or "cannot be interpreted" in message:
@@ -69,7 +69,7 @@ class Refusing:
 
 @pytest.mark.parametrize("error", [
     UnicodeDecodeError("utf-8", b"\xff", 0, 1, "invalid start byte"), TwoPartError("a", "b")])
-def test_an_error_that_cannot_take_the_context_stands_as_it_was(game, screen, error):  # noqa: F811
+def test_an_error_that_cannot_take_the_context_stands_as_it_was(game, screen, error):
     """Such a type cannot be made from one message: the error keeps its type and its words."""
     with pytest.raises(type(error)) as caught:
         quorvel.Room_Draw(room_with(Refusing(error), False), screen)

@@ -11,7 +11,7 @@ import pytest
 
 import quorvel
 import zel6
-from roomkit import HOST_DRAW_BACKGROUNDS, game, make_room  # noqa: F401
+from roomkit import HOST_DRAW_BACKGROUNDS, make_room
 
 
 def noise(rng, size, alpha, screen):

@@ -1,17 +1,11 @@
 """The demo game's rules on a stand-in stage: the last life ends the game, lives stop at zero,
 and the waves come round again for a game played past the recording."""
-import os
-import sys
 from types import SimpleNamespace
 
 import pytest
 
-from conftest import ROOT
-
-sys.path.insert(0, os.path.join(ROOT, "demo"))
-
-import game as rules  # noqa: E402
-import script  # noqa: E402
+import game as rules
+import script
 
 
 class Stage:

@@ -9,7 +9,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from roomkit import game, make_room, pixels  # noqa: F401
+from roomkit import make_room, pixels
 
 
 @pytest.fixture

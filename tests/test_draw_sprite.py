@@ -11,7 +11,7 @@ import quorvel
 import quorvel_testhooks
 import zel6
 import zelapi
-from roomkit import HOST_DRAW_SPRITE_EXT, game, make_room, pixels  # noqa: F401
+from roomkit import HOST_DRAW_SPRITE_EXT, make_room, pixels
 
 
 def sprite_of(*frames, origin=(3, 2)):

@@ -4,15 +4,12 @@ run, and the bench figure and table with their goals."""
 import json
 import os
 import re
-import sys
 
 import pygame
 import pytest
 
+import perfdoc
 from conftest import ROOT, run_python
-
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import perfdoc  # noqa: E402
 
 pytest.importorskip("matplotlib")
 

@@ -9,7 +9,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from roomkit import bind, game, instance, make_room, sprite  # noqa: F401
+from roomkit import bind, instance, make_room, sprite
 
 SLOW = "import time; time.sleep(0.004)"
 

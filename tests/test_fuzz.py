@@ -8,12 +8,9 @@ import sys
 import pytest
 
 from conftest import HARNESS_PATHS, ROOT, run_python
-
-sys.path.insert(0, os.path.join(ROOT, "tests"))
-
-from fuzz import runner  # noqa: E402
-from fuzz.__main__ import uncovered  # noqa: E402
-from fuzz.families import Call  # noqa: E402
+from fuzz import runner
+from fuzz.__main__ import uncovered
+from fuzz.families import Call
 
 
 def test_every_public_name_has_a_family():

@@ -1,13 +1,10 @@
 """The include checker of tools/check_layers.py: the tree passes, and a wrong include fails."""
 import os
 import shutil
-import sys
 
+import check_layers
 import pytest
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import check_layers  # noqa: E402
+from conftest import ROOT
 
 
 def test_tree_follows_the_layer_order():

@@ -21,14 +21,6 @@ TILE_FIELDS = ["x", "y", "background_idx", "tilex", "tiley", "w", "h", "layer_de
 
 
 @pytest.fixture
-def game(monkeypatch):
-    """A fresh, empty zel6.game for the test."""
-    fresh = zel6.Game()
-    monkeypatch.setattr(zel6, "game", fresh)
-    return fresh
-
-
-@pytest.fixture
 def namespace():
     """zelapi's namespace, with the names that unpickling entered removed afterwards."""
     before = set(vars(zelapi))

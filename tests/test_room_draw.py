@@ -10,7 +10,7 @@ import quorvel_testhooks as testhooks
 import zel6
 import zelapi
 from conftest import run_python, SURFACE_NAME
-from roomkit import bind, game, instance, make_room, pixels, sprite  # noqa: F401
+from roomkit import bind, instance, make_room, pixels, sprite
 
 import pyframe
 import roomscene

@@ -9,7 +9,7 @@ import quorvel
 import zel6
 import zelapi
 from conftest import run_python
-from roomkit import game, make_room  # noqa: F401  (fixture)
+from roomkit import make_room
 
 # The game's start-up, as both processes run it: resources from files and made at run time,
 # object definitions (one with draw code), a named particle type, a room with a view.
@@ -149,7 +149,7 @@ def test_the_loader_names_a_resource_it_has_no_picture_for(tmp_path, monkeypatch
 
 
 @pytest.fixture
-def saving(game):  # noqa: F811
+def saving(game):
     """A room of one instance, and the host's instances and particle types put back after."""
     instances, types = dict(zelapi.instances), dict(zel6.game.part_types)
     zelapi.instances.clear()

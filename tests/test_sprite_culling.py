@@ -7,7 +7,7 @@ import pygame
 import pytest
 
 import quorvel
-from roomkit import HOST_DRAW_SPRITE_EXT, game, pixels  # noqa: F401
+from roomkit import HOST_DRAW_SPRITE_EXT, pixels
 from test_draw_sprite import frame, sprite_of
 
 ANGLES = (0, 0, 30, 45, 90, 137, 180, 271, -60)

@@ -87,13 +87,6 @@ def comparable(room):
     return {name: list(v) if isinstance(v, quorvel.Floatlist8) else v for name, v in values(room).items()}
 
 
-@pytest.fixture
-def game(monkeypatch):
-    fresh = zel6.Game()
-    monkeypatch.setattr(zel6, "game", fresh)
-    return fresh
-
-
 # -- attributes --------------------------------------------------------------------------------
 
 def test_a_new_room_is_empty_and_ignores_constructor_arguments():
