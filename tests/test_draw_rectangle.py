@@ -216,10 +216,3 @@ def test_arguments(view, args, error):
 def test_numbers_of_every_kind(view, screen):
     got, expected = compare(screen, quorvel.ZelVar(110), True, 120.5, 70)
     assert got == expected
-
-
-def test_signature():
-    import inspect
-
-    assert str(inspect.signature(quorvel.draw_rectangle)) == "(x1, y1, x2, y2, outline=0.0, /)"
-    assert quorvel.draw_rectangle.__doc__.splitlines()[0] == "Draw a rectangle."

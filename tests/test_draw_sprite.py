@@ -163,11 +163,3 @@ def test_room_drawing_calls_quorvels_drawing_directly(game, screen, monkeypatch)
         sys.setprofile(None)
     assert quorvel.draw_sprite_ext not in seen
     assert len(inst.sprite_index.scalecache) == 1
-
-
-def test_signature():
-    import inspect
-
-    assert str(inspect.signature(quorvel.draw_sprite_ext)) == (
-        "(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha, /)")
-    assert quorvel.draw_sprite_ext.__doc__.splitlines()[0] == "Draw a sprite."

@@ -69,6 +69,7 @@ DOCS = {
     "RegisterInstancesDict": "Store data for InstanceList.",
     "ZelSprite_from_surface": "Create a new ZelSprite from a Pygame surface.",
     "draw_sprite_ext": "Draw a sprite.",
+    "draw_rectangle": "Draw a rectangle.",
     "ZelVar": "Zel-compatible magical variable",
     "ZelSprite": "Zel-compatible sprites.",
     "BackgroundData": "Zel-compatible backgrounds.",

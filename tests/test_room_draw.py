@@ -301,7 +301,10 @@ def test_following_an_object_beyond_the_list_fails_the_frame(game, screen, log, 
     with pytest.raises(IndexError):
         quorvel.Room_Draw(room, screen)
     assert room.view_xview[0] == 5 and log == ["drawn"]
-    assert capfd.readouterr().err.startswith("An error has occurred 615\n")
+    # Every checkpoint after the failure writes its line, in the frame's order.
+    assert capfd.readouterr().err == ("An error has occurred 615\nAn error has occurred 638\n660\n660 a\n"
+                                      "An error has occurred 661\nError after GI 0\n"
+                                      "Error drawing instance\nAn error has occurred\n")
 
 
 # -- particle systems ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "module/call.h"
 #include "module/checks.h"
 #include "module/colour.h"
+#include "module/diagnostic.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -112,9 +113,8 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
             draw_rect.get(), display.object(), color, rect.get(), width.get(), nullptr));
         if (!result) {
-            PySys_WriteStderr(
-                "An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
-                double(x1), double(y1), double(x2 - x1), double(y2 - y1));
+            diagnostic("An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
+                       double(x1), double(y1), double(x2 - x1), double(y2 - y1));
             throw_error();
         }
         return;
@@ -124,7 +124,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
     Owned result = Owned::steal(
         PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
     if (!result) {
-        PySys_WriteStderr("An error occurred filling surface.\n");
+        diagnostic("An error occurred filling surface.\n");
         throw_error();
     }
 }

@@ -6,6 +6,7 @@
 // raises the first held error when it ends, else a RuntimeError naming the first failure.
 #pragma once
 
+#include "module/diagnostic.h"
 #include "module/pyref.h"
 
 #include <string>
@@ -30,11 +31,11 @@ class Frame {
     }
     bool held() const { return error_.held(); }
 
-    // Writes `line` (a printf format) to standard error while an error is held.
+    // Writes the described diagnostic `line` (module/diagnostic.h) while an error is held.
     template <class... A>
     void checkpoint(const char *line, A... args) const {
         if (held())
-            PySys_WriteStderr(line, args...);
+            diagnostic(line, args...);
     }
 
     // Throws the held error, else a RuntimeError naming the first failure, if either exists.

@@ -5,6 +5,7 @@
 //
 // An error inside a view is held and drawing goes on (see frame.h); the frame then raises it.
 #include "module/args.h"
+#include "module/diagnostic.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -144,7 +145,7 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
     try {
         draw_backgrounds_through_room(room, surface, zero.get());
     } catch (const PyErrorSet &) {
-        PySys_WriteStderr("Drawing backgrounds failed.\n");
+        diagnostic("Drawing backgrounds failed.\n");
         throw;
     }
     draw_tiles(room, surface);
@@ -153,12 +154,12 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
         PyObject *o = PyTuple_GET_ITEM(drawing_list, i);
         Owned draw = Owned::steal(PyObject_GetAttr(o, n.Draw));
         if (!draw) {
-            PySys_WriteStderr("ERror!\n");
+            diagnostic("ERror!\n");
             add_context("Room_Draw(): room.drawn_objects[%zd]", i);
             throw_error();
         }
         if (!Owned::steal(PyObject_CallNoArgs(draw.get()))) {
-            PySys_WriteStderr("Error!\n");
+            diagnostic("Error!\n");
             throw_error();
         }
         surface_of(surface, kTargetName); // pygame.error once draw code closed the display
@@ -225,7 +226,7 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         Owned objects = attr(room, names().drawn_objects);
         Owned drawing_list = Owned::steal(PySequence_Tuple(objects.get()));
         if (!drawing_list) {
-            PySys_WriteStderr("Error making tuple from drawn_objects\n");
+            diagnostic("Error making tuple from drawn_objects\n");
             add_context(objects.get() == Py_None ? "Room_Draw(): room.drawn_objects is None (a "
                                                    "room is set up by zel6.init_room)"
                                                  : "Room_Draw(): room.drawn_objects");

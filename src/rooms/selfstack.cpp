@@ -3,6 +3,7 @@
 //
 //   PushSelf(o):  zelapi.py_self_stack.append(zelapi.self); zelapi.self = o
 //   PopSelf():    zelapi.self = zelapi.py_self_stack[-1]; del zelapi.py_self_stack[-1]
+#include "module/diagnostic.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/names.h"
@@ -34,7 +35,7 @@ void PopSelf() {
     if (size < 0)
         throw_error();
     if (size == 0) {
-        PySys_WriteStderr("Error in PyList_GetItem %d\n", int(size - 1));
+        diagnostic("Error in PyList_GetItem %d\n", int(size - 1));
         return;
     }
     Owned saved = Owned::check(PySequence_GetItem(stack.get(), size - 1));

@@ -7,6 +7,7 @@
 // Errors are held in the frame as they happen and drawing goes on; each checkpoint writes its
 // line while one is held.
 #include "module/call.h"
+#include "module/diagnostic.h"
 #include "module/host.h"
 #include "module/state.h"
 #include "module/surface.h"
@@ -37,7 +38,7 @@ bool set_py_draw(Frame &frame, PyObject *o, PyObject *value, const char *message
     if (PyObject_SetAttr(o, names().py_Draw, value) == 0)
         return true;
     frame.hold();
-    PySys_WriteStderr("%s", message);
+    diagnostic("%s", message);
     return false;
 }
 
@@ -83,7 +84,7 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default) {
         return false;
     }
     if (count < 9) {
-        PySys_WriteStderr("Events too small!\n");
+        diagnostic("Events too small!\n");
         frame.fail("the object's events list has fewer than 9 items");
         by_default =
             set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
@@ -108,7 +109,7 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default) {
         return false;
     bool ok = set_py_draw(frame, o, code.get(), "Error setting attribute string to code.\n");
     if (!run_draw_code(frame, o, code.get())) {
-        PySys_WriteStderr("Code eval failed\n");
+        diagnostic("Code eval failed\n");
         ok = false;
     }
     return ok;
