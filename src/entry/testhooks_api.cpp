@@ -12,9 +12,9 @@ namespace qv {
 
 namespace {
 
-int pixel_surface(PyObject *o, const char *what, SDL_Surface **out) {
+int check_pixel_surface(PyObject *o, const char *what) {
     return guard_int([&] {
-        *out = px::pixel_surface(o, what);
+        px::pixel_checked(surface_of(o, what), what);
         return 0;
     });
 }
@@ -71,7 +71,7 @@ const TesthooksApi api = {
     .flagged_blit = ::flagged_blit,
     .blend_rect = px::blend_rect,
     .fill_rect = px::fill_rect,
-    .pixel_surface = pixel_surface,
+    .check_pixel_surface = check_pixel_surface,
     .particle_type = particle_type,
     .particle = particle,
     .color_as_int = color_as_int,

@@ -6,6 +6,7 @@
 // that reads a Python object returns 0, or -1 with a Python exception set.
 #pragma once
 
+#include "module/pinned_surface.h"
 #include "module/pyref.h"
 #include "module/sdl.h"
 #include "particles/particle.h"
@@ -25,17 +26,18 @@ struct TesthooksApi {
     bool (*simd_level_from_name)(const char *name, px::SimdLevel *level);
     const px::Kernels &(*kernels)();
 
-    // The pixel operations (pixels/blit.h, pixels/rect.h).
-    void (*tint_surface)(SDL_Surface *surf, uint32_t tint);
-    void (*translucentify)(SDL_Surface *surf, int alpha);
+    // The pixel operations (pixels/blit.h, pixels/rect.h), on surfaces the test hooks pinned.
+    void (*tint_surface)(const PinnedSurface &surf, uint32_t tint);
+    void (*translucentify)(const PinnedSurface &surf, int alpha);
     void (*satusub)(uint8_t *buf, int len, unsigned val);
-    void (*flagged_blit)(SDL_Surface *src, SDL_Surface *target, SDL_Rect *dst, int additive);
+    void (*flagged_blit)(const PinnedSurface &src, const PinnedSurface &target, SDL_Rect *dst,
+                         int additive);
     void (*blend_rect)(const px::Span &s, uint32_t color, uint32_t alpha);
     void (*fill_rect)(const px::Span &s, uint32_t color);
 
-    // The SDL surface of a pygame Surface with 4-byte pixels and byte channels, named `what`
-    // in the error.
-    int (*pixel_surface)(PyObject *o, const char *what, SDL_Surface **out);
+    // Checks that a pygame Surface has 4-byte pixels and byte channels, named `what` in the
+    // error, as the pixel functions check their targets.
+    int (*check_pixel_surface)(PyObject *o, const char *what);
     // The particle type behind a handle (its capsule, borrowed, and record) and the particle
     // behind a particle capsule, with the errors of `function`'s argument.
     int (*particle_type)(PyObject *handle, const char *function, PyObject **capsule,

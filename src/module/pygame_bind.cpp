@@ -173,14 +173,12 @@ Pinned pin(PyObject *o, const char *what, PinFor use) {
     Pinned pinned(Owned::ref(o),
                   use == PinFor::pixels ? surface32_of(o, what) : surface_of(o, what));
     if (use == PinFor::pixels)
-        pinned.lock_.emplace(pinned.s_);
+        pinned.lock_.emplace(pinned.sdl());
     return pinned;
 }
 
-void pygame_blit(const Pinned &dst, const Pinned &src, int x, int y) {
-    const SDL_Surface *s = src.sdl();
-    SDL_Rect area{0, 0, s->w, s->h};
-    SDL_Rect at{x, y, s->w, s->h};
+void pygame_blit(const Pinned &dst, const Pinned &src, SDL_Rect area, int x, int y) {
+    SDL_Rect at{x, y, area.w, area.h};
     if (g_pygame.surface_blit(reinterpret_cast<pgSurfaceObject *>(dst.object()),
                               reinterpret_cast<pgSurfaceObject *>(src.object()), &at, &area,
                               0) != 0) {

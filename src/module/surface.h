@@ -3,6 +3,7 @@
 // pygame's headers.
 #pragma once
 
+#include "module/pinned_surface.h"
 #include "module/pyref.h"
 #include "module/sdl.h"
 
@@ -84,22 +85,21 @@ enum class PinFor { sdl, pixels };
 // the host), then pins its surfaces, then touches pixels with no call in between that can run
 // Python code. A Pinned holds the pygame Surface (one reference) and the SDL surface taken
 // from it when pinned, checked for its use and locked for pixels; only pin() makes one, and
-// the pixel code takes one. Where Python code must run after pinning (draw code, a frame's
-// copy(), a loader), the caller lets the Pinned go and pins again after it.
-class Pinned {
+// the pixel code takes one (as the PinnedSurface it is, module/pinned_surface.h). Where Python
+// code must run after pinning (draw code, a frame's copy(), a loader), the caller lets the
+// Pinned go and pins again after it.
+class Pinned : public PinnedSurface {
   public:
-    SDL_Surface *sdl() const { return s_; }
     PyObject *object() const { return obj_.get(); }
     Pinned(Pinned &&) = default;
     Pinned(const Pinned &) = delete;
     Pinned &operator=(const Pinned &) = delete;
 
   private:
-    Pinned(Owned obj, SDL_Surface *s) : obj_(std::move(obj)), s_(s) {}
+    Pinned(Owned obj, SDL_Surface *s) : PinnedSurface(s), obj_(std::move(obj)) {}
     friend Pinned pin(PyObject *o, const char *what, PinFor use);
 
     Owned obj_;
-    SDL_Surface *s_;
     std::optional<SurfaceLock> lock_;
 };
 
@@ -107,9 +107,9 @@ class Pinned {
 // for pixels not 4 bytes wide when pinned for pixels.
 Pinned pin(PyObject *o, const char *what, PinFor use);
 
-// Blits all of the pinned `src` onto the pinned `dst` at (x, y) as `dst.blit(src, (x, y))`
-// does, through pygame's own blit (which blends per-pixel alpha with its own blitters, not
-// always SDL's). Raises pygame.error when the blit fails.
-void pygame_blit(const Pinned &dst, const Pinned &src, int x, int y);
+// Blits the rectangle `area` of the pinned `src` onto the pinned `dst` at (x, y) as
+// `dst.blit(src, (x, y), area)` does, through pygame's own blit (which blends per-pixel alpha
+// with its own blitters, not always SDL's). Raises pygame.error when the blit fails.
+void pygame_blit(const Pinned &dst, const Pinned &src, SDL_Rect area, int x, int y);
 
 } // namespace qv

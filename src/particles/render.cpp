@@ -67,7 +67,7 @@ SurfacePtr additive_fade(SDL_Surface *n, SDL_Surface *screen, uint32_t alpha) {
 // Tinted with `colour` in place; white leaves the image as it is and is skipped.
 void tint(SDL_Surface *n, uint32_t colour) {
     if (colour != 0xFFFFFFu)
-        Tint_Surface(n, colour);
+        Tint_Surface(PinnedSurface::made_here(n), colour);
 }
 
 // Turned by the key angle itself, whole degrees (a key angle of 4080 is not taken as 120:
@@ -83,18 +83,19 @@ SurfacePtr rotated(SurfacePtr n, int32_t angle) {
 // far-away particle neither wraps onto the screen nor reaches SDL's own overflowing arithmetic.
 // An unexpected mode is reported after the blit: writing to sys.stdout runs Python code,
 // which may replace the display or empty the cache the image came from. True if it wrote.
-bool blit_centred(SDL_Surface *img, int64_t x0, int64_t y0, const DrawContext &ctx, int blend) {
-    SDL_Surface *screen = ctx.screen;
+bool blit_centred(const PinnedSurface &image, int64_t x0, int64_t y0, const DrawContext &ctx,
+                  int blend) {
+    SDL_Surface *screen = ctx.screen, *img = image.sdl();
     const int64_t x = x0 - (img->w >> 1), y = y0 - (img->h >> 1);
     if (px::blend_mode_flatten(blend)) { // flagged_blit's additive path, clipped there
-        ctx.adder.blit(img, x, y);
+        ctx.adder.blit(image, x, y);
         return false;
     }
     if (x >= screen->w || y >= screen->h || x + img->w <= 0)
         return false;
     if (y + img->h > 0) {
         SDL_Rect r{int(x), int(y), img->w, img->h};
-        flagged_blit(img, screen, &r, 0);
+        flagged_blit(image, ctx.display, &r, 0);
     }
     if (blend == 0)
         return false;
@@ -132,11 +133,12 @@ int32_t frame_for_age(const CParticle &p, const ParticleType &t, Py_ssize_t fram
     return int32_t(age % frames);
 }
 
-bool surface_object(PyObject *o, PyTypeObject *surface_type, SDL_Surface *&out) {
+// `o` pinned into `out` when it is a Surface of the host's type with its SDL surface.
+bool surface_object(PyObject *o, PyTypeObject *surface_type, std::optional<Pinned> &out) {
     if (surface_type == nullptr || !PyObject_TypeCheck(o, surface_type))
         return false;
     try {
-        out = surface_of(o, "particle shape");
+        out.emplace(pin(o, "particle shape", PinFor::sdl));
         return true;
     } catch (const PyErrorSet &) { // a Surface whose SDL surface is gone draws nothing
         PyErr_Clear();
@@ -182,9 +184,11 @@ bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out)
 }
 
 DrawContext::Shape &DrawContext::look_up(Shape &e, const ParticleType &t) {
-    e = Shape{&t, t.shape, nullptr, -1};
-    if (!surface_object(t.shape, surface_type, e.surface))
-        e.surface = nullptr;
+    e.type = &t;
+    e.shape = t.shape;
+    e.surface.reset();
+    e.as_is = -1;
+    surface_object(t.shape, surface_type, e.surface);
     return e;
 }
 
@@ -197,13 +201,14 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     DrawContext::Shape *known = nullptr;
     if (t.shape != nullptr && !Py_IS_TYPE(t.shape, &ZelSprite_Type)) {
         known = &ctx.shape_of(t);
-        if (known->surface == nullptr)
+        if (!known->surface)
             return false;
-        src = Source{known->surface, -1};
+        src.frame = -1;
     } else if (!resolve_source(p, ctx.surface_type, src)) {
         return false;
     }
-    SDL_Surface *S = src.surface;
+    const PinnedSurface &shape = known ? *known->surface : *src.surface;
+    SDL_Surface *S = shape.sdl();
 
     const float pos = float(double(p.ttl) / double(p.lifespan));
     const uint32_t colour = tint_at(p, pos);
@@ -238,12 +243,12 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     else if (alpha != 255)
         key.angle = trunc_int(p.angle);
     else if (colour == 0xFFFFFFu && (!additive || adds_as_is(S, display, known))) {
-        return blit_centred(S, x0, y0, ctx, t.blend); // the shape itself, unrotated
+        return blit_centred(shape, x0, y0, ctx, t.blend); // the shape itself, unrotated
     } else
         key.length = CacheKey::WITHOUT_ANGLE; // opaque: unrotated, so no angle in the key
 
     if (SDL_Surface *hit = t.cache.find(key))
-        return blit_centred(hit, x0, y0, ctx, t.blend);
+        return blit_centred(PinnedSurface::made_here(hit), x0, y0, ctx, t.blend);
 
     SurfacePtr n;
     if (resized) {
@@ -259,7 +264,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
             if (additive)
                 n = additive_fade(n.get(), screen, alpha);
             else
-                Translucentify(n.get(), int(alpha));
+                Translucentify(PinnedSurface::made_here(n.get()), int(alpha));
         }
         n = rotated(std::move(n), key.angle);
     } else if (alpha != 255) {
@@ -279,7 +284,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
         if (additive)
             fade_additive(n.get(), alpha);
         else
-            Translucentify(n.get(), int(alpha));
+            Translucentify(PinnedSurface::made_here(n.get()), int(alpha));
         n = rotated(std::move(n), key.angle);
     } else {
         n = rgba_copy(S, display);
@@ -288,7 +293,8 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     }
     if (!n)
         return false;
-    return blit_centred(t.cache.insert(key, std::move(n)), x0, y0, ctx, t.blend);
+    return blit_centred(PinnedSurface::made_here(t.cache.insert(key, std::move(n))), x0, y0, ctx,
+                        t.blend);
 }
 
 } // namespace qv::part

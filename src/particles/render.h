@@ -9,8 +9,11 @@
 // A sprite shape adds its frame to the key. Only the messages run Python code.
 #pragma once
 
+#include "module/surface.h"
 #include "particles/particle.h"
 #include "pixels/blit.h"
+
+#include <optional>
 
 namespace qv::part {
 
@@ -18,30 +21,31 @@ namespace qv::part {
 // of a sprite (first frame, or the frame for its age when animated). False when the shape is
 // neither (nothing is drawn). `surface_type` is the host's pygame Surface type, or null.
 struct Source {
-    SDL_Surface *surface;
+    std::optional<Pinned> surface;
     int32_t frame; // -1 for a Surface shape
 };
 bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out);
 
-// What drawing particles takes from outside them: the display, the host's pygame Surface
-// type (or null), and per particle type met, the SDL surface its Surface shape resolves to
-// and whether additive drawing can add that surface as it is. Those are looked up once per
-// type rather than once per particle; they hold while no Python code runs, so a caller
-// makes a new context after render() reports that it wrote a message.
+// What drawing particles takes from outside them: the pinned display, the host's pygame
+// Surface type (or null), and per particle type met, its Surface shape pinned and whether
+// additive drawing can add that surface as it is. Those are looked up once per type rather
+// than once per particle; they hold while no Python code runs, so a caller makes a new
+// context after render() reports that it wrote a message.
 class DrawContext {
   public:
-    DrawContext(SDL_Surface *screen, PyTypeObject *surface_type)
-        : screen(screen), surface_type(surface_type), adder(screen) {}
+    DrawContext(const Pinned &display, PyTypeObject *surface_type)
+        : display(display), screen(display.sdl()), surface_type(surface_type), adder(display) {}
 
-    SDL_Surface *const screen;
+    const Pinned &display;
+    SDL_Surface *const screen; // display's
     PyTypeObject *const surface_type;
     const AdditiveBlitter adder; // the additive blits onto `screen`
 
     struct Shape {
         const ParticleType *type = nullptr;
-        PyObject *shape = nullptr;      // the type's shape when it was looked up
-        SDL_Surface *surface = nullptr; // null: the shape draws nothing
-        int8_t as_is = -1;              // 1 if additive drawing adds `surface` as it is; -1 unknown
+        PyObject *shape = nullptr;     // the type's shape when it was looked up
+        std::optional<Pinned> surface; // none: the shape draws nothing
+        int8_t as_is = -1;             // 1 if additive drawing adds `surface` as it is; -1 unknown
     };
     // The entry of `t`, whose shape is set and is not a sprite (a sprite's frame depends on
     // the particle).

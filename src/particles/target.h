@@ -15,7 +15,7 @@ class ParticleTarget {
     // `function` names the caller in the error of a closed display.
     explicit ParticleTarget(const char *function)
         : display_(pin_display(PinFor::sdl, function)), type_(surface_type()),
-          context_(display_.sdl(), reinterpret_cast<PyTypeObject *>(type_.get())) {}
+          context_(display_, reinterpret_cast<PyTypeObject *>(type_.get())) {}
     DrawContext &context() { return context_; }
 
   private:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace qv::px;
 
@@ -96,7 +97,8 @@ void add_rows(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, in
 
 } // namespace
 
-void Translucentify(SDL_Surface *surf, int desiredalpha) {
+void Translucentify(const PinnedSurface &pinned, int desiredalpha) {
+    SDL_Surface *surf = pinned.sdl();
     const SDL_PixelFormat *f = surf->format;
     const Kernels &k = kernels();
     for_each_row(surf, [&](uint32_t *row) {
@@ -110,8 +112,9 @@ void satusub(uint8_t *buf, int len, unsigned val) {
         kernels().sub_sat(buf, size_t(len), val);
 }
 
-void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
-                   int width) {
+void additive_blit(const PinnedSurface &pinned_src, const PinnedSurface &pinned_dst, int srcstart,
+                   int dststart, int height, int width) {
+    SDL_Surface *src = pinned_src.sdl(), *dst = pinned_dst.sdl();
     if (!rows_inside(src, srcstart, height, width) || !rows_inside(dst, dststart, height, width))
         return;
     PixelAccess src_access(src), dst_access(dst);
@@ -119,14 +122,15 @@ void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststar
         add_rows(src, dst, srcstart, dststart, height, width);
 }
 
-void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y) {
+void additive_blit_at(const PinnedSurface &src, const PinnedSurface &dst, int64_t x, int64_t y) {
     AdditiveBlitter(dst).blit(src, x, y);
 }
 
-AdditiveBlitter::AdditiveBlitter(SDL_Surface *dst)
-    : dst_(dst), w_(dst->w), h_(dst->h), pitch_(dst->pitch), rows_(kernels().add_sat_rows) {
-    if (!SDL_MUSTLOCK(dst) && has_byte_rows(dst))
-        pixels_ = static_cast<uint8_t *>(dst->pixels);
+AdditiveBlitter::AdditiveBlitter(const PinnedSurface &dst)
+    : dst_(dst.sdl()), w_(dst_->w), h_(dst_->h), pitch_(dst_->pitch),
+      rows_(kernels().add_sat_rows) {
+    if (!SDL_MUSTLOCK(dst_) && has_byte_rows(dst_))
+        pixels_ = static_cast<uint8_t *>(dst_->pixels);
 }
 
 void AdditiveBlitter::blit_locked(SDL_Surface *src, int64_t x, int64_t y) const {
@@ -145,7 +149,9 @@ void report_blend_mode(int mode) {
     qv::message_sink().out(line);
 }
 
-void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive) {
+void flagged_blit(const PinnedSurface &pinned_src, const PinnedSurface &pinned_screen,
+                  SDL_Rect *dst, int additive) {
+    SDL_Surface *src = pinned_src.sdl(), *screensurf = pinned_screen.sdl();
     if (additive == 0) {
         upper_blit(src, screensurf, dst);
         return;
@@ -154,49 +160,15 @@ void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int 
     if (y >= H || x >= W || std::min<int64_t>(x + src->w, W) <= std::max<int64_t>(x, 0))
         return;
     if (blend_mode_flatten(additive)) {
-        additive_blit_at(src, screensurf, x, y);
+        additive_blit_at(pinned_src, pinned_screen, x, y);
         return;
     }
     upper_blit(src, screensurf, dst);
     report_blend_mode(additive);
 }
 
-bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y) {
-    const SDL_PixelFormat *sf = src->format, *df = dst->format;
-    SDL_BlendMode mode;
-    Uint8 alpha, r, g, b;
-    if (sf->BytesPerPixel != 4 || sf->Amask != 0xFF000000u || df->Amask != 0 ||
-        !has_byte_channels(df) || sf->Rmask != df->Rmask || sf->Gmask != df->Gmask ||
-        sf->Bmask != df->Bmask || SDL_HasColorKey(src) || SDL_MUSTLOCK(src) || SDL_MUSTLOCK(dst) ||
-        src->pixels == nullptr || dst->pixels == nullptr || src->pixels == dst->pixels)
-        return false;
-    if (SDL_GetSurfaceBlendMode(src, &mode) != 0 || mode != SDL_BLENDMODE_BLEND ||
-        SDL_GetSurfaceAlphaMod(src, &alpha) != 0 || alpha != 255 ||
-        SDL_GetSurfaceColorMod(src, &r, &g, &b) != 0 || (r & g & b) != 255)
-        return false;
-    const SDL_Rect &clip = dst->clip_rect;
-    const int64_t left = std::max<int64_t>(x, clip.x);
-    const int64_t top = std::max<int64_t>(y, clip.y);
-    const int64_t right = std::min<int64_t>(int64_t(x) + src->w, int64_t(clip.x) + clip.w);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + src->h, int64_t(clip.y) + clip.h);
-    if (right <= left || bottom <= top)
-        return true;
-    const Kernels &k = kernels();
-    const size_t n = size_t(right - left);
-    for (int64_t row = top; row < bottom; ++row) {
-        const uint32_t *s =
-            reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(src->pixels) +
-                                               (row - y) * src->pitch) +
-            (left - x);
-        uint32_t *d =
-            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(dst->pixels) + row * dst->pitch) +
-            left;
-        k.alpha_over_row(d, s, n);
-    }
-    return true;
-}
-
-void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
+void Tint_Surface(const PinnedSurface &pinned, uint32_t tint) {
+    SDL_Surface *surf = pinned.sdl();
     const uint32_t subtractor =
         color_for_format(0xFFFFFFu - tint, surf->format) & ~surf->format->Amask;
     const Kernels &k = kernels();
@@ -204,3 +176,123 @@ void Tint_Surface(SDL_Surface *surf, uint32_t tint) {
         k.sub_sat(reinterpret_cast<uint8_t *>(row), size_t(surf->w) * 4, subtractor);
     });
 }
+
+namespace qv::px {
+
+namespace {
+
+// True when `s` carries its pixels as they are: blend mode `mode`, alpha and colour
+// modulation off, no colour key.
+bool unmodulated(SDL_Surface *s, SDL_BlendMode mode) {
+    SDL_BlendMode m;
+    Uint8 alpha, r, g, b;
+    return !SDL_HasColorKey(s) && SDL_GetSurfaceBlendMode(s, &m) == 0 && m == mode &&
+           SDL_GetSurfaceAlphaMod(s, &alpha) == 0 && alpha == 255 &&
+           SDL_GetSurfaceColorMod(s, &r, &g, &b) == 0 && (r & g & b) == 255;
+}
+
+// Both surfaces' pixels at hand without a lock, in two buffers or one shared.
+bool pixels_at_hand(const SDL_Surface *src, const SDL_Surface *dst) {
+    return !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dst) && src->pixels != nullptr &&
+           dst->pixels != nullptr;
+}
+
+// The rows of a placement that lie in dst's clip rectangle: target rows [top, bottom) and
+// columns [left, right), empty when right <= left or bottom <= top.
+struct Clipped {
+    int64_t top, bottom, left, right;
+};
+
+Clipped within_clip(const SDL_Surface *dst, const Placement &at) {
+    const SDL_Rect &clip = dst->clip_rect;
+    return {std::max<int64_t>(at.y, clip.y),
+            std::min<int64_t>(int64_t(at.y) + at.h, int64_t(clip.y) + clip.h),
+            std::max<int64_t>(at.x, clip.x),
+            std::min<int64_t>(int64_t(at.x) + at.w, int64_t(clip.x) + clip.w)};
+}
+
+// Pixel `left` of target row `row` and the image pixel placed on it.
+uint8_t *target_at(SDL_Surface *dst, int64_t row, int64_t left) {
+    return static_cast<uint8_t *>(dst->pixels) + row * dst->pitch + 4 * left;
+}
+
+const uint8_t *image_at(const SDL_Surface *src, const Placement &at, int64_t row, int64_t left) {
+    return static_cast<const uint8_t *>(src->pixels) + (at.sy + row - at.y) * src->pitch +
+           4 * (at.sx + left - at.x);
+}
+
+} // namespace
+
+std::optional<Placement> placement(const PinnedSurface &image, int64_t sx, int64_t sy, int64_t sw,
+                                   int64_t sh, const PinnedSurface &target, int64_t x, int64_t y) {
+    const SDL_Surface *src = image.sdl(), *dst = target.sdl();
+    // Cut to the image, moving the target position with the left and top cuts.
+    if (sx < 0) {
+        sw += sx;
+        x -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        sh += sy;
+        y -= sy;
+        sy = 0;
+    }
+    sw = std::min<int64_t>(sw, int64_t(src->w) - sx);
+    sh = std::min<int64_t>(sh, int64_t(src->h) - sy);
+    // Then to the target.
+    if (x < 0) {
+        sw += x;
+        sx -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        sh += y;
+        sy -= y;
+        y = 0;
+    }
+    sw = std::min<int64_t>(sw, int64_t(dst->w) - x);
+    sh = std::min<int64_t>(sh, int64_t(dst->h) - y);
+    if (sw <= 0 || sh <= 0)
+        return std::nullopt;
+    return Placement{int(sx), int(sy), int(sw), int(sh), int(x), int(y)};
+}
+
+bool copy_blit(const PinnedSurface &image, const PinnedSurface &target, const Placement &at) {
+    SDL_Surface *src = image.sdl(), *dst = target.sdl();
+    if (src->format->format != dst->format->format || src->format->BytesPerPixel != 4 ||
+        !pixels_at_hand(src, dst) || src->pixels == dst->pixels ||
+        !unmodulated(src, SDL_BLENDMODE_NONE))
+        return false;
+    const Clipped c = within_clip(dst, at);
+    for (int64_t row = c.top; row < c.bottom && c.left < c.right; ++row)
+        std::memmove(target_at(dst, row, c.left), image_at(src, at, row, c.left),
+                     size_t(4 * (c.right - c.left)));
+    return true;
+}
+
+bool alpha_over_blit(const PinnedSurface &image, const PinnedSurface &target, const Placement &at) {
+    SDL_Surface *src = image.sdl(), *dst = target.sdl();
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if (sf->BytesPerPixel != 4 || sf->Amask != 0xFF000000u || df->Amask != 0 ||
+        !has_byte_channels(df) || sf->Rmask != df->Rmask || sf->Gmask != df->Gmask ||
+        sf->Bmask != df->Bmask || !pixels_at_hand(src, dst) || src->pixels == dst->pixels ||
+        !unmodulated(src, SDL_BLENDMODE_BLEND))
+        return false;
+    const Clipped c = within_clip(dst, at);
+    if (c.right <= c.left)
+        return true;
+    const Kernels &k = kernels();
+    for (int64_t row = c.top; row < c.bottom; ++row)
+        k.alpha_over_row(reinterpret_cast<uint32_t *>(target_at(dst, row, c.left)),
+                         reinterpret_cast<const uint32_t *>(image_at(src, at, row, c.left)),
+                         size_t(c.right - c.left));
+    return true;
+}
+
+bool sdl_blit(const PinnedSurface &image, const PinnedSurface &target, const Placement &at) {
+    SDL_Rect s{at.sx, at.sy, at.w, at.h};
+    SDL_Rect d{at.x, at.y, 0, 0};
+    return SDL_UpperBlit(image.sdl(), &s, target.sdl(), &d) >= 0;
+}
+
+} // namespace qv::px

@@ -1,30 +1,73 @@
-// C-level blits for the particle renderer and the sprite scale cache: per-pixel alpha
-// scaling, saturating darkening, additive and flagged blits, and subtractive tinting. None
-// is visible to Python; none fails (bad surfaces are left unchanged, never overrun).
+// C-level blits: the placement of an image on a target (a plain copy, pygame's alpha blend,
+// SDL's blit), and for the particle renderer and the sprite scale cache per-pixel alpha
+// scaling, saturating darkening, additive and flagged blits, and subtractive tinting. None is
+// visible to Python; none raises (bad surfaces are left unchanged, never overrun). Each takes
+// its surfaces pinned (module/pinned_surface.h).
 #pragma once
 
+#include "module/pinned_surface.h"
 #include "module/sdl.h"
 
 #include <cstdint>
+#include <optional>
+
+namespace qv::px {
+
+// Where a rectangle of an image lands on a target: the image's w x h pixels from (sx, sy)
+// at (x, y) of the target, all within both surfaces.
+struct Placement {
+    int sx, sy, w, h;
+    int x, y;
+};
+
+// The image rectangle (sx, sy, sw, sh) placed at (x, y) of `dst`, cut to the image and then
+// to the target in 64 bits (so that no coordinate near the int range reaches SDL), each cut
+// moving the other side with it; nullopt when nothing of it lies on the target.
+std::optional<Placement> placement(const PinnedSurface &src, int64_t sx, int64_t sy, int64_t sw,
+                                   int64_t sh, const PinnedSurface &dst, int64_t x, int64_t y);
+
+// Copies the placement's pixels row by row within dst's clip rectangle, when that is what a
+// blit does for the pair (SDL's, and pygame's, which hands such a pair to SDL): an opaque
+// image of dst's own 4-byte format, without colour key or modulation, neither needing a
+// lock. Its stores stay in the cache, where SDL's copy streams large rows past it (and the
+// next drawing on those rows then reads them back from memory). Rows are moved, not copied:
+// a subsurface may share its buffer with the target. False, with nothing drawn, for any
+// other pair.
+bool copy_blit(const PinnedSurface &src, const PinnedSurface &dst, const Placement &at);
+
+// Blends the placement's pixels within dst's clip rectangle as pygame's blit blends a
+// per-pixel alpha source onto an opaque destination (alpha_over), for the layouts where
+// pygame does so itself: `src` 32-bit with its alpha in the top byte and the colour channels
+// of `dst` (4-byte, no alpha, 8-bit channels in the low bytes), blend mode BLEND, alpha and
+// colour modulation off, no colour key, neither surface needing a lock. False, with nothing
+// drawn, for any other pair.
+bool alpha_over_blit(const PinnedSurface &src, const PinnedSurface &dst, const Placement &at);
+
+// SDL_UpperBlit of the placement; false when SDL reports a failure (SDL_GetError says which).
+bool sdl_blit(const PinnedSurface &src, const PinnedSurface &dst, const Placement &at);
+
+} // namespace qv::px
+
+using qv::PinnedSurface;
 
 // Scales the per-pixel alpha of every pixel of the 32-bit `surf` (others are left unchanged) (row
 // by row; the row padding is left alone) by (desiredalpha & 0xFF) / 256; the colour bits stay, all
 // other bits become 0.
-void Translucentify(SDL_Surface *surf, int desiredalpha);
+void Translucentify(const PinnedSurface &surf, int desiredalpha);
 
 // Each of the first `len` bytes of `buf` loses byte (i % 4) of `val`, saturating at 0.
 void satusub(uint8_t *buf, int len, unsigned val);
 
 // Adds `height` rows of `width` bytes of `src` (from byte offset `srcstart`) into `dst`
 // (from `dststart`), each byte capped at 255. Rows outside either buffer draw nothing.
-void additive_blit(SDL_Surface *src, SDL_Surface *dst, int srcstart, int dststart, int height,
-                   int width);
+void additive_blit(const PinnedSurface &src, const PinnedSurface &dst, int srcstart, int dststart,
+                   int height, int width);
 
 // Adds all of `src` into `dst` with its top-left corner at (x, y), clipped to `dst` (not to
 // its clip rectangle), each byte capped at 255: the additive path of flagged_blit, with
 // positions that may lie anywhere. Both surfaces must have 4-byte pixels, else nothing is
 // drawn.
-void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
+void additive_blit_at(const PinnedSurface &src, const PinnedSurface &dst, int64_t x, int64_t y);
 
 // additive_blit_at onto one target for many small images, such as a frame's particles: the
 // target's format, pitch and lock are judged once, and each image then costs a clip and one
@@ -32,9 +75,10 @@ void additive_blit_at(SDL_Surface *src, SDL_Surface *dst, int64_t x, int64_t y);
 // clip. Valid while the target's pixels stay where they are (while no Python code runs).
 class AdditiveBlitter {
   public:
-    explicit AdditiveBlitter(SDL_Surface *dst);
+    explicit AdditiveBlitter(const PinnedSurface &dst);
 
-    void blit(SDL_Surface *src, int64_t x, int64_t y) const {
+    void blit(const PinnedSurface &image, int64_t x, int64_t y) const {
+        SDL_Surface *src = image.sdl();
         const Overlap o = overlap(src, x, y);
         if (o.bottom <= o.top || o.right <= o.left)
             return;
@@ -78,22 +122,15 @@ class AdditiveBlitter {
 // saturating byte addition clipped to the display for 1 and 128; any other mode is blitted as
 // for 0 and then reported (report_blend_mode), unless the source lies below the display or
 // wholly beside it.
-void flagged_blit(SDL_Surface *src, SDL_Surface *screensurf, SDL_Rect *dst, int additive);
+void flagged_blit(const PinnedSurface &src, const PinnedSurface &screensurf, SDL_Rect *dst,
+                  int additive);
 
 // Writes the line of an unexpected blend mode (neither 0, 1 nor 128) to standard output
 // (message_sink). Once the module is imported that runs Python code, which may replace the
 // display or free surfaces: callers report after their last use of any.
 void report_blend_mode(int mode);
 
-// Blits all of `src` onto `dst` at (x, y), within dst's clip rectangle, blending as pygame's
-// blit blends a per-pixel alpha source onto an opaque destination (alpha_over), for the
-// layouts where pygame does so itself: `src` 32-bit with its alpha in the top byte and the
-// colour channels of `dst` (4-byte, no alpha, 8-bit channels in the low bytes), blend mode
-// BLEND, alpha and colour modulation off, no colour key, neither surface needing a lock.
-// False, with nothing drawn, for any other pair.
-bool alpha_over_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y);
-
 // Subtractive tint in place: each colour channel c becomes max(0, c + t - 255) with t the
 // tint's channel (a colour value, red in the low byte); alpha is never touched. Surfaces
 // without 4-byte pixels are left unchanged.
-void Tint_Surface(SDL_Surface *surf, uint32_t tint);
+void Tint_Surface(const PinnedSurface &surf, uint32_t tint);

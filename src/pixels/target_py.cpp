@@ -15,10 +15,6 @@ SDL_Surface *pixel_checked(SDL_Surface *s, const char *what) {
     return s;
 }
 
-SDL_Surface *pixel_surface(PyObject *o, const char *what) {
-    return pixel_checked(surface_of(o, what), what);
-}
-
 Pinned pin_pixels(PyObject *o, const char *what) {
     Pinned target = pin(o, what, PinFor::pixels);
     pixel_checked(target.sdl(), what);

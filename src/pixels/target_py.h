@@ -15,10 +15,6 @@ namespace qv::px {
 // (ValueError otherwise).
 SDL_Surface *pixel_checked(SDL_Surface *s, const char *what);
 
-// The SDL surface of a pygame Surface, checked as pixel_checked checks (TypeError for
-// another object).
-SDL_Surface *pixel_surface(PyObject *o, const char *what);
-
 // `o` pinned for the pixel kernels: checked as pixel_checked checks, and locked.
 Pinned pin_pixels(PyObject *o, const char *what);
 

@@ -28,7 +28,7 @@
 #include "pixels/rect.h"
 #include "records/roomfields.h"
 #include "records/tile.h"
-#include "rooms/clipped_blit.h"
+#include "pixels/place_py.h"
 #include "rooms/rooms.h"
 
 #include <cmath>
@@ -312,15 +312,9 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     return plan;
 }
 
-// One pinned image onto the target at (x, y) as pygame's blit draws it: quorvel's blend for
-// a per-pixel alpha image onto an opaque target, a plain copy for an opaque image of the
-// target's format, else pygame's own blit.
+// One pinned image onto the target at (x, y) as pygame's blit draws it.
 void place(const Pinned &target, const Pinned &image, int64_t x, int64_t y) {
-    SDL_Surface *dst = target.sdl(), *src = image.sdl();
-    if (x >= dst->w || y >= dst->h || x + src->w <= 0 || y + src->h <= 0)
-        return;
-    if (!alpha_over_blit(src, dst, int(x), int(y)) && !copy_blit(src, dst, x, y))
-        pygame_blit(target, image, int(x), int(y));
+    px::place_image(image, target, x, y, px::BlitAs::pygame);
 }
 
 // surface.fill(colour): its clip rectangle set to the pixel value. A 32-bit surface by

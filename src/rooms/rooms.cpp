@@ -15,7 +15,7 @@
 #include "records/tile.h"
 #include "records/zelroom.h"
 #include "module/names.h"
-#include "rooms/clipped_blit.h"
+#include "pixels/place_py.h"
 #include "rooms/frame_stats.h"
 #include "rooms/rooms.h"
 
@@ -118,8 +118,9 @@ void draw_tiles(PyObject *room, PyObject *surface) {
         Owned background = tile_background(backgrounds.get(), tile);
         PyObject *image = reinterpret_cast<BackgroundData *>(background.get())->surf;
         image = image ? image : Py_None; // deleted by the script
-        blit_rect_at(pin(image, "background surf of a tile", PinFor::sdl), tile->tilex, tile->tiley,
-                     tile->w, tile->h, pin(surface, kTargetName, PinFor::sdl), tile->x, tile->y);
+        px::place_image_part(pin(image, "background surf of a tile", PinFor::sdl), tile->tilex,
+                             tile->tiley, tile->w, tile->h, pin(surface, kTargetName, PinFor::sdl),
+                             tile->x, tile->y, px::BlitAs::sdl);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "module/names.h"
 #include "module/truncate.h"
 #include "records/roomfields.h"
-#include "rooms/clipped_blit.h"
+#include "pixels/place_py.h"
 #include "rooms/objects.h"
 #include "rooms/frame_stats.h"
 #include "rooms/instance_errors.h"
@@ -231,9 +231,7 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         frame.attempt([&] {
             const Pinned from = pin(port.get(), "view port surface", PinFor::sdl);
             const Pinned to = pin(surface_py, kTargetName, PinFor::sdl);
-            const int64_t x = trunc_i64(xport), y = trunc_i64(yport);
-            if (!copy_blit(from.sdl(), to.sdl(), x, y))
-                blit_at(from, to, x, y);
+            px::place_image(from, to, trunc_i64(xport), trunc_i64(yport), px::BlitAs::sdl);
         });
     }
 }

@@ -40,17 +40,19 @@ class LevelScope {
     SimdLevel saved_;
 };
 
-SDL_Surface *pixel_surface(PyObject *o, const Signature &sig, size_t i) {
+// Argument `i` of `sig`, a pygame Surface with 4-byte pixels and byte channels, pinned for
+// `use` (for its pixels: locked).
+Pinned pinned_pixels(PyObject *o, const Signature &sig, size_t i, PinFor use = PinFor::pixels) {
     char what[96];
     std::snprintf(what, sizeof what, "%s() argument '%s'", sig.function, sig.name(i));
-    SDL_Surface *s;
-    check_api(api().pixel_surface(o, what, &s));
-    return s;
+    check_api(api().check_pixel_surface(o, what));
+    return pin(o, what, use);
 }
 
-// The pixels of `s` as a span: w pixels per row, within the pitch (a subsurface's rows lie
-// inside its parent's buffer).
-Span pixel_span(SDL_Surface *s) {
+// The pixels of a pinned surface as a span: w pixels per row, within the pitch (a
+// subsurface's rows lie inside its parent's buffer).
+Span pixel_span(const Pinned &pinned) {
+    SDL_Surface *s = pinned.sdl();
     return Span{static_cast<uint32_t *>(s->pixels), s->pitch, s->w, s->h};
 }
 
@@ -59,7 +61,8 @@ constexpr uint32_t kBenchTint = 0xC08040u;
 
 // One run of the named operation over the pixels of `s`, row by row; `scratch` is a second
 // buffer of the same size (the copy target or the additive source).
-void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch) {
+void run_kernel(const char *name, const Pinned &pinned, std::vector<uint8_t> &scratch) {
+    SDL_Surface *s = pinned.sdl();
     const size_t row_bytes = size_t(s->w) * 4;
     auto rows = [&](auto &&op) {
         for (int y = 0; y < s->h; ++y)
@@ -67,15 +70,15 @@ void run_kernel(const char *name, SDL_Surface *s, std::vector<uint8_t> &scratch)
                scratch.data() + ptrdiff_t(y) * s->pitch);
     };
     if (std::strcmp(name, "blend") == 0)
-        api().blend_rect(pixel_span(s), 0x336699u, 77);
+        api().blend_rect(pixel_span(pinned), 0x336699u, 77);
     else if (std::strcmp(name, "tint") == 0)
-        api().tint_surface(s, kBenchTint);
+        api().tint_surface(pinned, kBenchTint);
     else if (std::strcmp(name, "add") == 0)
         rows([&](uint8_t *px, uint8_t *other) { api().kernels().add_sat(px, other, row_bytes); });
     else if (std::strcmp(name, "translucentify") == 0)
-        api().translucentify(s, 200);
+        api().translucentify(pinned, 200);
     else if (std::strcmp(name, "fill") == 0)
-        api().fill_rect(pixel_span(s), 0x123456u);
+        api().fill_rect(pixel_span(pinned), 0x123456u);
     else if (std::strcmp(name, "memcpy") == 0)
         rows([&](uint8_t *px, uint8_t *other) { std::memcpy(other, px, row_bytes); });
     else
@@ -101,7 +104,7 @@ PyObject *tint_surface_fn(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         uint32_t tint = 0;
         parse_args(args, sig, obj, tint);
-        api().tint_surface(pixel_surface(obj, sig, 0), tint);
+        api().tint_surface(pinned_pixels(obj, sig, 0), tint);
         return Owned::none();
     });
 }
@@ -113,7 +116,7 @@ PyObject *translucentify_fn(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         int alpha = 0;
         parse_args(args, sig, obj, alpha);
-        api().translucentify(pixel_surface(obj, sig, 0), alpha);
+        api().translucentify(pinned_pixels(obj, sig, 0), alpha);
         return Owned::none();
     });
 }
@@ -125,8 +128,8 @@ PyObject *satusub_fn(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         uint32_t val = 0;
         parse_args(args, sig, obj, val);
-        SDL_Surface *s = pixel_surface(obj, sig, 0);
-        SurfaceLock lock(s);
+        const Pinned pinned = pinned_pixels(obj, sig, 0);
+        SDL_Surface *s = pinned.sdl();
         for (int y = 0; y < s->h; ++y) // row by row: see pixel_span
             api().satusub(static_cast<uint8_t *>(s->pixels) + ptrdiff_t(y) * s->pitch, s->w * 4,
                           val);
@@ -144,9 +147,10 @@ PyObject *flagged_blit_fn(PyObject *, PyObject *args) {
         SDL_Rect dst{0, 0, 0, 0};
         int additive = 0;
         parse_args(args, sig, obj, target_obj, dst.x, dst.y, additive);
-        SDL_Surface *src = pixel_surface(obj, sig, 0);
-        SDL_Surface *target = pixel_surface(target_obj, sig, 1);
-        dst.w = src->w, dst.h = src->h;
+        // Pinned for SDL's work: the blit locks what it needs.
+        const Pinned src = pinned_pixels(obj, sig, 0, PinFor::sdl);
+        const Pinned target = pinned_pixels(target_obj, sig, 1, PinFor::sdl);
+        dst.w = src.sdl()->w, dst.h = src.sdl()->h;
         api().flagged_blit(src, target, &dst, additive);
         return Owned::check(Py_BuildValue("(iiii)", dst.x, dst.y, dst.w, dst.h));
     });
@@ -165,9 +169,9 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
         const char *level_name = text_arg(level_obj, sig, 1);
         QV_REQUIRE(repeats > 0, PyExc_ValueError,
                    "bench_kernel() argument 'repeats' must be positive, not %d", repeats);
-        SDL_Surface *s = pixel_surface(obj, sig, 2);
+        const Pinned pinned = pinned_pixels(obj, sig, 2);
+        SDL_Surface *s = pinned.sdl();
         LevelScope scope(level_named(level_name));
-        SurfaceLock lock(s);
         // Kept between calls, so that timing a call does not time a fresh allocation.
         static std::vector<uint8_t> scratch;
         scratch.resize(size_t(s->pitch) * size_t(s->h), 0x40);
@@ -176,7 +180,7 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
 
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < repeats; ++i)
-            run_kernel(name, s, scratch);
+            run_kernel(name, pinned, scratch);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         return Owned::check(PyFloat_FromDouble(elapsed.count()));
     });

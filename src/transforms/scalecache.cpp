@@ -152,7 +152,7 @@ void fade(Image &image, int alpha) {
     uint8_t a = uint8_t(alpha & 0xFF);
     if (s->format->BytesPerPixel == 4 && s->format->Amask) {
         SurfaceLock lock(s);
-        Translucentify(s, a);
+        Translucentify(PinnedSurface::made_here(s), a); // the private copy made above
     } else {
         SDL_SetSurfaceAlphaMod(s, a);
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

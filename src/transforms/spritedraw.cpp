@@ -16,6 +16,7 @@
 #include "module/state.h"
 #include "module/surface.h"
 #include "pixels/blit.h"
+#include "pixels/place_py.h"
 #include "module/names.h"
 #include "module/truncate.h"
 #include "records/roomfields.h"
@@ -271,15 +272,10 @@ struct Placement {
     }
 };
 
-// Blits the pinned image at its place on the pinned display, unless it lies wholly off it.
+// Blits the pinned image at its place on the pinned display as pygame's blit draws it.
 void blit_placed(const Pinned &display, const Pinned &image, const Placement &at) {
-    SDL_Surface *d = display.sdl(), *is = image.sdl();
-    const auto [px, py] = at.corner(is);
-    if (px >= d->w || py >= d->h || px + is->w <= 0 || py + is->h <= 0)
-        return;
-    // A per-pixel alpha image onto the opaque display: pygame's blend, by the module's kernels.
-    if (!alpha_over_blit(is, d, int(px), int(py)))
-        pygame_blit(display, image, int(px), int(py));
+    const auto [x, y] = at.corner(image.sdl());
+    px::place_image(image, display, x, y, px::BlitAs::pygame);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+// The one way to pixel memory: an SDL surface that may be touched now. The blits and kernel
+// entry points of pixels/ take a PinnedSurface (or a span cut from one) and nothing else, so
+// they cannot be reached with a pointer taken before Python code ran, which can re-create a
+// Surface's pixels, replace the display or free a surface.
+//
+// Two things make one: pin() and pin_display() (module/surface.h, module/state.h), whose
+// Pinned is a PinnedSurface of a pygame Surface checked for its use; and made_here(), for a
+// surface the module has just made itself (a converted, scaled or prepared image that no
+// Python code has seen). Free of Python: the kernels include it.
+#pragma once
+
+#include "module/sdl.h"
+
+namespace qv {
+
+class PinnedSurface {
+  public:
+    SDL_Surface *sdl() const { return s_; }
+
+    // A surface the module made itself and has not yet handed to Python code.
+    static PinnedSurface made_here(SDL_Surface *s) { return PinnedSurface(s); }
+
+    PinnedSurface(PinnedSurface &&) = default;
+    PinnedSurface(const PinnedSurface &) = delete;
+    PinnedSurface &operator=(const PinnedSurface &) = delete;
+
+  protected:
+    explicit PinnedSurface(SDL_Surface *s) : s_(s) {}
+
+  private:
+    SDL_Surface *s_;
+};
+
+} // namespace qv
