@@ -71,6 +71,7 @@ Py_ssize_t drop_dead(PyObject *list, const Snapshot &snap) {
 // Steps every particle of the list in order, drawing the living ones when `draw`, and drops
 // the dead ones; the results of stepping (and drawing) each in turn.
 Owned step_list(PyObject *args, const Signature &sig, bool draw) {
+    // Gather: the arguments and the particles, each checked before any is stepped.
     PyObject *list = nullptr;
     int dx = 0, dy = 0;
     if (draw)
@@ -79,9 +80,12 @@ Owned step_list(PyObject *args, const Signature &sig, bool draw) {
         parse_args(args, sig, list);
     Snapshot snap;
     take_snapshot(list, sig.function, snap);
+    // Pin: the display, and in the context over it each type's shape as it is met.
     std::optional<ParticleTarget> target;
     if (draw)
         target.emplace(sig.function);
+    // Pixels: stepping and drawing run no Python code but the messages render() reports,
+    // after which everything is pinned again.
     const size_t n = snap.records.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 4 < n) // the records lie apart in memory: fetch ahead of the stepping

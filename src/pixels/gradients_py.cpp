@@ -48,10 +48,13 @@ void fold256(Gradient &g, const float *alphas) {
 }
 
 // Draws the layers over x1 <= x < x2, y1 <= y < y2 of the Surface `obj`; pos runs from 1.0
-// on row y1 down by 1 / (y2 - y1) per row, also over rows above the Surface.
+// on row y1 down by 1 / (y2 - y1) per row, also over rows above the Surface. The callers
+// gather (parse their arguments, fold the layers) and call it last.
 void draw_layers(PyObject *obj, const char *what, int x1, int y1, int x2, int y2,
                  const Gradient &g) {
+    // Pin: the surface, checked and locked for its pixels.
     const Pinned target = pin_pixels(obj, what);
+    // Pixels.
     Clip c = clip(target, x1, y1, x2, y2);
     if (c.empty())
         return;
@@ -81,8 +84,11 @@ PyObject *fast_draw_gradient_v(PyObject *, PyObject *args) {
         PyObject *obj = nullptr;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0, alpha = 0;
         uint32_t col_t = 0, col_b = 0;
+        // Gather: the arguments.
         parse_args(args, sig, obj, x1, y1, x2, y2, col_t, col_b, alpha);
+        // Pin: the surface, checked and locked for its pixels.
         const Pinned target = pin_pixels(obj, "fast_draw_gradient_v() argument 'surface'");
+        // Pixels.
         translucent_vgradient(clip(target, x1, y1, x2, y2), channel_map(target.sdl()->format),
                               col_t, col_b, uint32_t(alpha), int64_t(y2) - y1);
         return Owned::none();

@@ -115,6 +115,7 @@ void gradient_fill(SDL_Surface *s, const Clip &c, const Corners &r, const Paint 
     }
 }
 
+// The pixels of a pinned display: no Python code from here.
 void draw(const Pinned &display, const Corners &r, int32_t a, int outline) {
     SDL_Surface *s = display.sdl();
     const Clip c = clip(display, r.x1, r.y1, r.x2, r.y2);
@@ -145,6 +146,7 @@ PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
         static const Signature sig{
             "fast_draw_rectangle_color",
             {"x1", "y1", "x2", "y2", "col_tl", "col_tr", "col_br", "col_bl", "alpha", "outline"}};
+        // Gather: the arguments.
         Corners r{0, 0, 0, 0, 0, 0, 0, 0};
         float alpha = 0.0f;
         int outline = 0;
@@ -153,7 +155,10 @@ PyObject *fast_draw_rectangle_color(PyObject *, PyObject *args) {
             std::swap(r.x1, r.x2);
         if (r.y2 < r.y1)
             std::swap(r.y1, r.y2);
-        draw(pin_pixel_display("fast_draw_rectangle_color"), r, trunc_int(alpha * 255.0f), outline);
+        // Pin: the display, checked and locked for its pixels.
+        const Pinned display = pin_pixel_display("fast_draw_rectangle_color");
+        // Pixels.
+        draw(display, r, trunc_int(alpha * 255.0f), outline);
         return Owned::none();
     });
 }

@@ -370,10 +370,11 @@ void draw(const Plan &plan, PyObject *surface_py) {
 } // namespace
 
 void draw_room_backgrounds(PyObject *room, PyObject *surface_py, double x, double y) {
+    // Gather: every value of the room, its backgrounds and tiles, and every cache entry.
     Owned surface = Owned::ref(surface_py); // held across the Python code of the gathering
     const Plan plan = gather(room, surface_py, x, y);
-    // The surfaces are taken now: the gathering ran Python code, which may have re-created
-    // any of them.
+    // Pin and pixels: the surfaces are taken now, since the gathering ran Python code, which
+    // may have re-created any of them (draw pins the target, then each image as it places it).
     draw(plan, surface_py);
 }
 

@@ -173,8 +173,9 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
             throw_error();
         const int ix1 = trunc_coord(x1), iy1 = trunc_coord(y1);
         const int ix2 = trunc_coord(x2), iy2 = trunc_coord(y2);
-        // Pin, then the pixels.
+        // Pin: the display, checked and locked for its pixels.
         const Pinned display = px::pin_pixel_display("draw_rectangle");
+        // Pixels.
         if (outlined)
             blend_outline(display, ix1, iy1, ix2, iy2, value, byte_alpha(alpha));
         else

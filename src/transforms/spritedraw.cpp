@@ -365,9 +365,11 @@ void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
         image = sprite_scalecache_add(spr, key.get(), int(frame), at.w, at.h, at.clockwise, args[7],
                                       int32_t(colori), opacity, 0);
     }
-    // Pin, after the last call that can run Python code; then the pixels.
-    blit_placed(pin_display(PinFor::sdl, "draw_sprite_ext"),
-                pin(image.get(), "cached sprite image", PinFor::sdl), at);
+    // Pin: after the last call that can run Python code, the cached image, then the display.
+    const Pinned cached_image = pin(image.get(), "cached sprite image", PinFor::sdl);
+    const Pinned pinned_display = pin_display(PinFor::sdl, "draw_sprite_ext");
+    // Pixels.
+    blit_placed(pinned_display, cached_image, at);
 }
 
 bool is_own_draw_sprite_ext(PyObject *fn) {
