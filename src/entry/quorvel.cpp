@@ -230,8 +230,8 @@ PyMODINIT_FUNC PyInit_quorvel() {
         Owned probe = Owned::steal(guard([] { return part::new_type_handle(); }));
         if (!probe)
             return nullptr;
-        g_cobject_type_pointer = Py_TYPE(probe.get());
-        Py_INCREF(g_cobject_type_pointer);
+        state().g_cobject_type_pointer = Py_TYPE(probe.get());
+        Py_INCREF(state().g_cobject_type_pointer); // held for the process, as the state is
     }
     srand48(long(word ^ uint32_t(getpid()) ^ (uint32_t(getppid()) << 16)));
     if (guard_int([] { return take_host_modules(true), 0; }) < 0)

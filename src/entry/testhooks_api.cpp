@@ -47,11 +47,12 @@ void set_frame_clock(bool fixed, long seconds) {
 }
 
 PyObject *module_state() {
+    const ModuleState &s = state();
     return Py_BuildValue("{s:k,s:d,s:d,s:i,s:L,s:O}", "COLOR_WHITE",
-                         (unsigned long)uint32_t(COLOR_WHITE), "g_view_xscale", g_view_xscale,
-                         "g_view_yscale", g_view_yscale, "current_fps", int(current_fps),
-                         "this_second", (long long)this_second, "screen",
-                         g_screen_pyobj ? g_screen_pyobj : Py_None);
+                         (unsigned long)uint32_t(s.COLOR_WHITE), "g_view_xscale", s.g_view_xscale,
+                         "g_view_yscale", s.g_view_yscale, "current_fps", int(s.current_fps),
+                         "this_second", (long long)s.this_second, "screen",
+                         s.g_screen_pyobj ? s.g_screen_pyobj.get() : Py_None);
 }
 
 PyObject *host_bindings() {

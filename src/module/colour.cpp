@@ -13,7 +13,7 @@ int32_t color_as_int(PyObject *o) {
     if (size < 0)
         throw_error();
     if (size < 3)
-        return COLOR_WHITE;
+        return state().COLOR_WHITE;
     const SDL_PixelFormat *f = screen("Room_Draw")->format;
     const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
     uint32_t value = 0;

@@ -11,26 +11,17 @@ namespace qv {
 
 namespace {
 
-struct Binding {
+// Where each binding is found, in the order of HostFn.
+struct BindingPlace {
     const char *module;
     const char *path;
-    PyObject *value; // one reference held, or null while unbound
 };
 
-std::array<Binding, size_t(HostFn::count)> g_bindings = {{
-#define QV_HOST_ENTRY(name, module, path) {module, path, nullptr},
+constexpr std::array<BindingPlace, size_t(HostFn::count)> kBindingPlaces = {{
+#define QV_HOST_ENTRY(name, module, path) {module, path},
     QV_HOST_BINDINGS(QV_HOST_ENTRY)
 #undef QV_HOST_ENTRY
 }};
-
-// The registry of RegisterInstancesDict: one reference held to each, null before it.
-struct RegistrySlots {
-    PyObject *instances_dict;
-    PyObject *objectinstancebase_type;
-    PyObject *objectinstancezero_type;
-    PyObject *particlesystem_type;
-};
-RegistrySlots g_registry = {nullptr, nullptr, nullptr, nullptr};
 
 // Resolves a dotted attribute path from a module; null (no exception) when any step is
 // missing, since a host without a name simply leaves its binding empty.
@@ -53,27 +44,30 @@ PyObject *resolve(PyObject *module, const char *path) {
 } // namespace
 
 Owned host(HostFn which) {
-    const Binding &b = g_bindings[size_t(which)];
-    QV_REQUIRE(b.value != nullptr, PyExc_RuntimeError,
+    const Owned &value = state().bindings[size_t(which)];
+    const BindingPlace &place = kBindingPlaces[size_t(which)];
+    QV_REQUIRE(value, PyExc_RuntimeError,
                "host binding %s.%s is not bound (RegisterInstancesDict() not called, or the "
                "host has no such attribute)",
-               b.module, b.path);
-    return Owned::ref(b.value);
+               place.module, place.path);
+    return Owned::ref(value.get());
 }
 
 Registry registry() {
-    QV_REQUIRE(g_registry.instances_dict != nullptr, PyExc_RuntimeError,
-               "RegisterInstancesDict() has not been called");
-    return {Owned::ref(g_registry.instances_dict), Owned::ref(g_registry.objectinstancebase_type),
-            Owned::ref(g_registry.objectinstancezero_type),
-            Owned::ref(g_registry.particlesystem_type)};
+    const ModuleState &s = state();
+    QV_REQUIRE(s.instances_dict, PyExc_RuntimeError, "RegisterInstancesDict() has not been called");
+    return {Owned::ref(s.instances_dict.get()), Owned::ref(s.objectinstancebase_type.get()),
+            Owned::ref(s.objectinstancezero_type.get()), Owned::ref(s.particlesystem_type.get())};
 }
 
 Owned bindings_dict() {
     Owned result = Owned::check(PyDict_New());
-    for (const Binding &b : g_bindings) {
-        std::string key = std::string(b.module) + "." + b.path;
-        check(PyDict_SetItemString(result.get(), key.c_str(), b.value ? b.value : Py_None));
+    for (size_t i = 0; i < kBindingPlaces.size(); ++i) {
+        // Read afresh each turn: setting an item can run Python code (a key's hash is a str's,
+        // but the collector may run), which may rebind the host.
+        PyObject *value = state().bindings[i].get();
+        std::string key = std::string(kBindingPlaces[i].module) + "." + kBindingPlaces[i].path;
+        check(PyDict_SetItemString(result.get(), key.c_str(), value ? value : Py_None));
     }
     return result;
 }
@@ -101,16 +95,19 @@ PyObject *RegisterInstancesDict(PyObject *, PyObject *args) {
                        "RegisterInstancesDict() argument '%s' must be a type, not %.200s",
                        sig.name(i + 1), type_name(types[i]));
         take_host_modules(false); // the runtime's own, in place of stand-ins made at import
-        replace_ref(g_registry.instances_dict, instances);
-        replace_ref(g_registry.objectinstancebase_type, base_type);
-        replace_ref(g_registry.objectinstancezero_type, zero_type);
-        replace_ref(g_registry.particlesystem_type, particlesystem_type);
-        for (Binding &b : g_bindings) {
-            PyObject *module = std::strcmp(b.module, "zel6") == 0 ? zel6 : zelapi;
-            // Resolved before the old binding is read: the attribute lookups run Python code,
-            // which may call this function again and replace it.
-            Owned value = Owned::steal(resolve(module, b.path));
-            replace_ref(b.value, value.get());
+        ModuleState &s = state();
+        s.instances_dict = Owned::ref(instances);
+        s.objectinstancebase_type = Owned::ref(base_type);
+        s.objectinstancezero_type = Owned::ref(zero_type);
+        s.particlesystem_type = Owned::ref(particlesystem_type);
+        for (size_t i = 0; i < kBindingPlaces.size(); ++i) {
+            const BindingPlace &place = kBindingPlaces[i];
+            Owned module = host_module(std::strcmp(place.module, "zel6") == 0 ? HostModule::zel6
+                                                                              : HostModule::zelapi);
+            // Resolved before the old binding is replaced: the attribute lookups run Python
+            // code, which may call this function again and replace it.
+            Owned value = Owned::steal(resolve(module.get(), place.path));
+            s.bindings[i] = std::move(value);
         }
         return Owned::none();
     });

@@ -2,16 +2,12 @@
 
 #include "module/surface.h"
 
-SDL_Surface *g_screen = nullptr;
-PyObject *g_screen_pyobj = nullptr;
-int32_t COLOR_WHITE = static_cast<int32_t>(0xFFFFFF00u);
-double g_view_xscale = 0.0, g_view_yscale = 0.0;
-int32_t current_fps = 0;
-time_t this_second = -1;
-PyTypeObject *g_cobject_type_pointer = nullptr;
-PyObject *zel6 = nullptr, *zelapi = nullptr, *zelapi__dict__ = nullptr;
-
 namespace qv {
+
+ModuleState &state() {
+    static ModuleState *const the_state = new ModuleState;
+    return *the_state;
+}
 
 namespace {
 
@@ -37,37 +33,53 @@ Owned host_module(const char *name, bool importing) {
 void take_host_modules(bool importing) {
     Owned game = host_module("zel6", importing);
     Owned api = host_module("zelapi", importing);
+    ModuleState &s = state();
     if (game)
-        replace_ref(zel6, game.get());
+        s.zel6 = std::move(game);
     if (api) {
         Owned dict = Owned::check(PyObject_GetAttrString(api.get(), "__dict__"));
-        replace_ref(zelapi, api.get());
-        replace_ref(zelapi__dict__, dict.get());
+        s.zelapi = std::move(api);
+        s.zelapi__dict__ = std::move(dict);
     }
 }
 
 void set_screen(PyObject *screen_obj, const char *what) {
     surface_of(screen_obj, what);
     // Releasing the old display can run its finaliser: the new one is read after it.
-    replace_ref(g_screen_pyobj, screen_obj);
-    register_display(g_screen_pyobj);
+    ModuleState &s = state();
+    s.g_screen_pyobj = Owned::ref(screen_obj);
+    register_display(s.g_screen_pyobj.get());
     const SDL_PixelFormat *f = screen("set_SDL_screen")->format;
-    COLOR_WHITE = int32_t(f->Rmask | f->Gmask | f->Bmask);
+    s.COLOR_WHITE = int32_t(f->Rmask | f->Gmask | f->Bmask);
+}
+
+Owned host_module(HostModule which) {
+    const ModuleState &s = state();
+    switch (which) {
+    case HostModule::zel6:
+        return Owned::ref(s.zel6.get());
+    case HostModule::zelapi:
+        return Owned::ref(s.zelapi.get());
+    case HostModule::zelapi_namespace:
+        return Owned::ref(s.zelapi__dict__.get());
+    }
+    return Owned();
 }
 
 SDL_Surface *screen(const char *function) {
-    QV_REQUIRE(g_screen_pyobj != nullptr, PyExc_RuntimeError,
+    ModuleState &s = state();
+    QV_REQUIRE(s.g_screen_pyobj, PyExc_RuntimeError,
                "no display surface: call set_SDL_screen() first");
     // pygame may replace or drop the SDL surface of its display object (set_mode, quit), so
     // the pointer is taken afresh instead of trusting the one stored at registration.
-    g_screen = display_surface_of(g_screen_pyobj, function);
-    return g_screen;
+    s.g_screen = display_surface_of(s.g_screen_pyobj.get(), function);
+    return s.g_screen;
 }
 
 Pinned pin_display(PinFor use, const char *function) {
     screen(function); // the errors of a missing or closed display, naming the caller
-    Pinned display = pin(g_screen_pyobj, "display surface", use);
-    g_screen = display.sdl();
+    Pinned display = pin(state().g_screen_pyobj.get(), "display surface", use);
+    state().g_screen = display.sdl();
     return display;
 }
 

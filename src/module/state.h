@@ -1,31 +1,47 @@
-// Module-wide state shared by every subsystem. Process-wide, unsynchronised: everything runs
-// on the interpreter's thread under its lock.
+// Module-wide state shared by every subsystem, in one struct reached one way, state().
+// Process-wide (single-phase init), unsynchronised: everything runs on the interpreter's
+// thread under its lock. Every object in it is held, one reference each; a caller that runs
+// Python code while it uses one takes a reference of its own (host_module(), host()), since
+// that code may replace the state's.
 #pragma once
 
+#include "module/host_bindings.h"
 #include "module/pyref.h"
 #include "module/sdl.h"
 #include "module/surface.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 
-// The display: the pygame Surface handed to set_SDL_screen (one reference held) and the SDL
-// surface inside it. Read g_screen through qv::screen(), which re-reads it from the object.
-extern SDL_Surface *g_screen;
-extern PyObject *g_screen_pyobj;
-// White in the display's pixel format (Rmask | Gmask | Bmask); 0xFFFFFF00 until a display.
-extern int32_t COLOR_WHITE;
-// Scale of the view being drawn, world to screen.
-extern double g_view_xscale, g_view_yscale;
-// Frames counted in the wall-clock second `this_second`.
-extern int32_t current_fps;
-extern time_t this_second;
-// Type of particle and particle-type handles.
-extern PyTypeObject *g_cobject_type_pointer;
-// The host runtime's modules and zelapi's namespace, one reference each.
-extern PyObject *zel6, *zelapi, *zelapi__dict__;
-
 namespace qv {
+
+struct ModuleState {
+    // The display: the pygame Surface handed to set_SDL_screen and the SDL surface inside it
+    // when last taken. Read the surface through screen(), which takes it afresh.
+    Owned g_screen_pyobj;
+    SDL_Surface *g_screen = nullptr;
+    // White in the display's pixel format (Rmask | Gmask | Bmask); 0xFFFFFF00 until a display.
+    int32_t COLOR_WHITE = static_cast<int32_t>(0xFFFFFF00u);
+    // Frames counted in the wall-clock second `this_second`.
+    int32_t current_fps = 0;
+    time_t this_second = -1;
+    // Type of particle and particle-type handles.
+    PyTypeObject *g_cobject_type_pointer = nullptr;
+    // The host runtime's modules and zelapi's namespace.
+    Owned zel6, zelapi, zelapi__dict__;
+    // What RegisterInstancesDict bound (module/host.h): each host binding, null while
+    // unbound, and the registry, null before the first call.
+    std::array<Owned, size_t(HostFn::count)> bindings;
+    Owned instances_dict, objectinstancebase_type, objectinstancezero_type, particlesystem_type;
+    // The scale of the view being drawn, world to screen (rooms/viewstate.h keeps it with
+    // the host's copies of it).
+    double g_view_xscale = 0.0, g_view_yscale = 0.0;
+};
+
+// The state. Never destroyed: its references are the process's until it ends, and releasing
+// them after the interpreter has gone would run into freed memory.
+ModuleState &state();
 
 // Takes zel6 and zelapi as sys.modules holds them. At import (`importing`), a module not yet
 // registered is stood in for by an empty module that is not entered in sys.modules, so that
@@ -36,6 +52,10 @@ void take_host_modules(bool importing);
 // Registers `screen_obj` as the display (set_SDL_screen), COLOR_WHITE in its format; the
 // TypeError of surface_of names it `what`.
 void set_screen(PyObject *screen_obj, const char *what);
+
+// The host's module zel6, zelapi, or zelapi's namespace: a reference of the caller's own.
+enum class HostModule { zel6, zelapi, zelapi_namespace };
+Owned host_module(HostModule which);
 
 // The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
 // display has been closed (the Surface object no longer holds an SDL surface, or SDL freed

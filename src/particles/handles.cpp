@@ -28,7 +28,8 @@ void particle_destructor(PyObject *capsule) {
 }
 
 bool is_capsule(PyObject *o) {
-    return Py_IS_TYPE(o, g_cobject_type_pointer ? g_cobject_type_pointer : &PyCapsule_Type);
+    PyTypeObject *capsule_type = state().g_cobject_type_pointer;
+    return Py_IS_TYPE(o, capsule_type ? capsule_type : &PyCapsule_Type);
 }
 
 bool is_ours(PyObject *o, const char *name, PyCapsule_Destructor destructor) {
@@ -103,7 +104,7 @@ bool is_particle(PyObject *o) {
 }
 
 Owned new_type_handle() {
-    return new_capsule(std::make_unique<ParticleType>(uint32_t(COLOR_WHITE)), TYPE_NAME,
+    return new_capsule(std::make_unique<ParticleType>(uint32_t(state().COLOR_WHITE)), TYPE_NAME,
                        type_destructor);
 }
 

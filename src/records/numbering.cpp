@@ -12,7 +12,7 @@ namespace {
 
 // zel6.game.<list_name>, a new reference; AttributeError when either step is missing.
 Owned game_list(PyObject *list_name) {
-    Owned game = Owned::check(PyObject_GetAttr(zel6, names().game));
+    Owned game = Owned::check(PyObject_GetAttr(host_module(HostModule::zel6).get(), names().game));
     return Owned::check(PyObject_GetAttr(game.get(), list_name));
 }
 

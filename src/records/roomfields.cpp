@@ -74,6 +74,22 @@ void set_view_value(PyObject *room, PyObject *name, int v, double value) {
     set_list_value(view_list(room, name).get(), v, value);
 }
 
+void set_current_view(PyObject *room, int v) {
+    Owned index = Owned::check(PyLong_FromLong(v));
+    set_attr(room, names().view_current, index.get());
+}
+
+void set_view_scale(double xscale, double yscale, bool unscaled) {
+    ModuleState &s = state();
+    s.g_view_xscale = xscale;
+    s.g_view_yscale = yscale;
+    Owned xs = Owned::check(unscaled ? PyLong_FromLong(1) : PyFloat_FromDouble(xscale));
+    Owned ys = Owned::check(unscaled ? PyLong_FromLong(1) : PyFloat_FromDouble(yscale));
+    Owned zel6 = host_module(HostModule::zel6);
+    set_attr(zel6.get(), names().view_xscale, xs.get());
+    set_attr(zel6.get(), names().view_yscale, ys.get());
+}
+
 int view_index(PyObject *room) {
     long v;
     if (is_zelroom(room)) {
@@ -118,22 +134,23 @@ ViewMap view_of(PyObject *room) {
         m.yport = view_value(room, n.view_yport, v);
     }
     // After the reads, which can run Python code (a nested frame publishes its own scale).
-    m.xscale = g_view_xscale;
-    m.yscale = g_view_yscale;
+    m.xscale = state().g_view_xscale;
+    m.yscale = state().g_view_yscale;
     return m;
 }
 
 // zelapi.room, read from the module's namespace when zelapi is a plain module that holds it
 // (what its attribute gives); else the attribute, null with the error set when it fails.
 PyObject *zelapi_room() {
-    if (PyModule_CheckExact(zelapi)) {
-        PyObject *room = PyDict_GetItemWithError(PyModule_GetDict(zelapi), names().room);
+    Owned zelapi = host_module(HostModule::zelapi);
+    if (PyModule_CheckExact(zelapi.get())) {
+        PyObject *room = PyDict_GetItemWithError(PyModule_GetDict(zelapi.get()), names().room);
         if (room != nullptr)
             return Py_NewRef(room);
         if (PyErr_Occurred())
             return nullptr;
     }
-    return PyObject_GetAttr(zelapi, names().room);
+    return PyObject_GetAttr(zelapi.get(), names().room);
 }
 
 } // namespace

@@ -24,13 +24,23 @@ void set_view_value(PyObject *room, PyObject *name, int v, double value);
 // room.view_current as an index of the per-view lists: IndexError outside 0 to 7.
 int view_index(PyObject *room);
 
+// The view being drawn, kept here alone: the room's current view (room.view_current), the
+// module's view scale (state().g_view_xscale, g_view_yscale) and the host's copy of that
+// scale (zel6.view_xscale, view_yscale), which the host's own drawing reads.
+
+// room.view_current = v.
+void set_current_view(PyObject *room, int v);
+// The module's view scale, then the host's copy: the floats, or for an unscaled view (both
+// 1.0) the int 1, as the host's Python frame publishes them.
+void set_view_scale(double xscale, double yscale, bool unscaled);
+
 // Room to display coordinates of the view being drawn:
 //     display = (room - view) * scale + port
 struct ViewMap {
     double xview = 0, yview = 0, xport = 0, yport = 0, xscale = 1, yscale = 1;
 };
-// The mapping of zelapi.room's current view with the module's view scale (g_view_xscale,
-// g_view_yscale); AttributeError when zelapi has no room.
+// The mapping of zelapi.room's current view with the module's view scale; AttributeError
+// when zelapi has no room.
 ViewMap current_view();
 // The same, or the identity when zelapi.room is missing or None.
 ViewMap current_view_or_identity();

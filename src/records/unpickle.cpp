@@ -21,7 +21,7 @@ void call_loader(HostFn loader, PyObject *args) {
 void publish_record(PyObject *name, PyObject *record) {
     if (!PyUnicode_Check(name))
         return;
-    if (PyDict_SetItem(zelapi__dict__, name, record) < 0) {
+    if (PyDict_SetItem(host_module(HostModule::zelapi_namespace).get(), name, record) < 0) {
         PySys_WriteStdout("Retnull\n");
         flush_stdout();
         throw_error();

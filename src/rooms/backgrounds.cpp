@@ -280,7 +280,9 @@ void gather_tile(Plan &plan, PyObject *backgrounds, Py_ssize_t count, PyObject *
 // Every Python value of the call, and every image it draws.
 Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     const Names &n = names();
-    const double sx = attr_double(zel6, n.view_xscale), sy = attr_double(zel6, n.view_yscale);
+    Owned zel6 = host_module(HostModule::zel6);
+    const double sx = attr_double(zel6.get(), n.view_xscale);
+    const double sy = attr_double(zel6.get(), n.view_yscale);
     // The target's size after the scale, whose reading can run Python code (culling only: the
     // pixels are drawn on the surface as it is when pinned).
     const SDL_Surface *target = surface_of(surface_py, "Room_DrawBackgrounds() argument 'surface'");
@@ -294,7 +296,7 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
         plan.fill = true;
         plan.r = uint8_t(c), plan.g = uint8_t(c >> 8), plan.b = uint8_t(c >> 16);
     }
-    Owned backgrounds = attr(attr(zel6, n.game).get(), n.backgrounds);
+    Owned backgrounds = attr(attr(zel6.get(), n.game).get(), n.backgrounds);
     for (int slot = 0; slot < 8; ++slot)
         gather_slot(plan, room, backgrounds.get(), slot, view);
     if (attr_true(room, n.view_enabled)) {

@@ -166,7 +166,7 @@ PyObject *draw_rectangle(PyObject *, PyObject *args) {
             return Owned::none();
         }
         const bool outlined = outline > 0.5f || outline <= -0.5f;
-        Owned convert = attr(zelapi, n.color_to_int);
+        Owned convert = attr(host_module(HostModule::zelapi).get(), n.color_to_int);
         Owned pixel = invoke(convert.get(), pixel_colour(color.get()).get());
         const uint32_t value = uint32_t(PyLong_AsUnsignedLongMask(pixel.get()));
         if (value == uint32_t(-1) && PyErr_Occurred())

@@ -39,13 +39,14 @@ time_t frame_clock() {
 // too, starts a new one), then counts this frame.
 void count_frame() {
     const time_t now = frame_clock();
-    if (now != this_second) {
-        Owned count = Owned::check(PyLong_FromLong(current_fps));
-        set_attr(zelapi, names().fps, count.get());
-        this_second = now;
-        current_fps = 0;
+    ModuleState &s = state();
+    if (now != s.this_second) {
+        Owned count = Owned::check(PyLong_FromLong(s.current_fps));
+        set_attr(host_module(HostModule::zelapi).get(), names().fps, count.get());
+        s.this_second = now;
+        s.current_fps = 0;
     }
-    ++current_fps;
+    ++s.current_fps;
 }
 
 void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
@@ -107,7 +108,8 @@ void draw_tiles(PyObject *room, PyObject *surface) {
     const Py_ssize_t count = PyTuple_GET_SIZE(tiles.get());
     if (count == 0)
         return;
-    Owned backgrounds = attr(attr(zelapi, names().game).get(), names().backgrounds);
+    Owned backgrounds =
+        attr(attr(host_module(HostModule::zelapi).get(), names().game).get(), names().backgrounds);
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject *item = PyTuple_GET_ITEM(tiles.get(), i);
         QV_REQUIRE(Py_IS_TYPE(item, &RoomTileData_Type), PyExc_TypeError,
@@ -138,10 +140,8 @@ void draw_backgrounds_through_room(PyObject *room, PyObject *surface, PyObject *
 
 void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
     const Names &n = names();
-    g_view_xscale = g_view_yscale = 1.0;
     // The host's view scale follows, so that its own drawing agrees with the module's.
-    set_attr(zel6, n.view_xscale, Owned::check(PyLong_FromLong(1)).get());
-    set_attr(zel6, n.view_yscale, Owned::check(PyLong_FromLong(1)).get());
+    set_view_scale(1.0, 1.0, true);
     Owned zero = Owned::check(PyLong_FromLong(0));
     try {
         draw_backgrounds_through_room(room, surface, zero.get());
@@ -150,7 +150,7 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
         throw;
     }
     draw_tiles(room, surface);
-    set_attr(room, n.view_current, zero.get());
+    set_current_view(room, 0);
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(drawing_list); ++i) {
         PyObject *o = PyTuple_GET_ITEM(drawing_list, i);
         Owned draw = Owned::steal(PyObject_GetAttr(o, n.Draw));

@@ -14,7 +14,7 @@ namespace qv::rooms {
 void PushSelf(PyObject *o) {
     const Names &n = names();
     // A zelapi without `self` yet saves None.
-    Owned current = Owned::steal(PyObject_GetAttr(zelapi, n.self));
+    Owned current = Owned::steal(PyObject_GetAttr(host_module(HostModule::zelapi).get(), n.self));
     if (!current) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_error();
@@ -26,7 +26,7 @@ void PushSelf(PyObject *o) {
         check(PyList_Append(stack.get(), current.get()));
     else
         Owned::check(PyObject_CallMethodOneArg(stack.get(), n.append, current.get()));
-    set_attr(zelapi, n.self, o);
+    set_attr(host_module(HostModule::zelapi).get(), n.self, o);
 }
 
 void PopSelf() {
@@ -39,7 +39,7 @@ void PopSelf() {
         return;
     }
     Owned saved = Owned::check(PySequence_GetItem(stack.get(), size - 1));
-    set_attr(zelapi, names().self, saved.get());
+    set_attr(host_module(HostModule::zelapi).get(), names().self, saved.get());
     check(PySequence_DelItem(stack.get(), size - 1));
 }
 

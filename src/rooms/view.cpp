@@ -52,7 +52,8 @@ bool run_draw_code(Frame &frame, PyObject *o, PyObject *code) {
     }
     if (!frame.attempt([&] { PushSelf(o); }))
         return false;
-    Owned result = Owned::steal(PyEval_EvalCode(code, zelapi__dict__, zelapi__dict__));
+    Owned ns = host_module(HostModule::zelapi_namespace); // held: the code may rebind the host
+    Owned result = Owned::steal(PyEval_EvalCode(code, ns.get(), ns.get()));
     bool ok = bool(result);
     if (!ok)
         frame.hold();
@@ -127,7 +128,8 @@ void follow(Frame &frame, PyObject *room, int v, double &xview, double &yview) {
     const Py_ssize_t f = Py_ssize_t(std::fmin(std::trunc(object), double(PY_SSIZE_T_MAX)));
     Owned inst;
     if (!frame.attempt([&] {
-            Owned objects = attr(attr(zel6, n.game).get(), n.objects);
+            Owned objects =
+                attr(attr(host_module(HostModule::zel6).get(), n.game).get(), n.objects);
             Owned definition = Owned::check(PySequence_GetItem(objects.get(), f));
             inst = GetFirstInstance(definition.get());
         }))
@@ -160,17 +162,6 @@ void follow(Frame &frame, PyObject *room, int v, double &xview, double &yview) {
     yview = ny;
 }
 
-// zel6.view_xscale and view_yscale: the int 1 for an unscaled view, else the scales.
-void publish_scale(bool unscaled) {
-    const Names &n = names();
-    Owned xs =
-        unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_xscale));
-    Owned ys =
-        unscaled ? Owned::ref(py_int_one()) : Owned::check(PyFloat_FromDouble(g_view_yscale));
-    set_attr(zel6, n.view_xscale, xs.get());
-    set_attr(zel6, n.view_yscale, ys.get());
-}
-
 // The view's backgrounds through the host: straight onto the target when the view shows the
 // target unscaled at (0, 0), else onto a port-sized surface blitted at the port.
 void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v, double xview,
@@ -187,13 +178,9 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     const bool unscaled =
         xport == 0 && yport == 0 && double(target->w) == wview && double(target->h) == hview;
     Owned port; // the port surface's pygame wrapper, when one is used
-    if (unscaled) {
-        g_view_xscale = g_view_yscale = 1.0;
-    } else {
-        g_view_xscale = wport / wview;
-        g_view_yscale = hport / hview;
-    }
-    frame.attempt([&] { publish_scale(unscaled); });
+    frame.attempt([&] {
+        set_view_scale(unscaled ? 1.0 : wport / wview, unscaled ? 1.0 : hport / hview, unscaled);
+    });
     frame.checkpoint("An error has occurred 638\n");
     if (!unscaled) {
         frame.attempt([&] {
@@ -468,10 +455,7 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
         }))
         return false;
     frame.attempt([&] { follow(frame, room, v, xview, yview); });
-    frame.attempt([&] {
-        Owned index = Owned::check(PyLong_FromLong(v));
-        set_attr(room, n.view_current, index.get());
-    });
+    frame.attempt([&] { set_current_view(room, v); });
     frame.checkpoint("An error has occurred 615\n");
     const bool timed = stats::recording();
     if (timed)

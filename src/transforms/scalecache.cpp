@@ -115,7 +115,7 @@ void size_and_rotate(Image &image, long w, long h, int clockwise) {
 // display is read afresh after each step that can run Python code (copy() or a finaliser
 // may replace or close it), and the copy is checked for 4-byte pixels itself.
 void colour(Image &image, int colori) {
-    if (colori == COLOR_WHITE)
+    if (colori == state().COLOR_WHITE)
         return;
     if (image.surf->format->BytesPerPixel == 4)
         image.make_private();

@@ -145,7 +145,8 @@ void evict_oldest(PyObject *cache) {
     if (!PyDict_CheckExact(cache))
         return;
     Py_ssize_t limit = 512;
-    Owned configured = Owned::steal(PyObject_GetAttr(zelapi, names().SCALECACHE_LIMIT));
+    Owned configured = Owned::steal(
+        PyObject_GetAttr(host_module(HostModule::zelapi).get(), names().SCALECACHE_LIMIT));
     if (configured) {
         limit = PyLong_AsSsize_t(configured.get());
         if (limit == -1 && PyErr_Occurred())
