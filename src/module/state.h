@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 namespace qv {
 
@@ -23,9 +24,12 @@ struct ModuleState {
     SDL_Surface *g_screen = nullptr;
     // White in the display's pixel format (Rmask | Gmask | Bmask); 0xFFFFFF00 until a display.
     int32_t COLOR_WHITE = static_cast<int32_t>(0xFFFFFF00u);
-    // Frames counted in the wall-clock second `this_second`.
+    // Frames counted in the wall-clock second `this_second`, by the wall clock or, for the
+    // tests, a clock set to `fixed_clock`; and the frames being drawn one inside another.
     int32_t current_fps = 0;
     time_t this_second = -1;
+    std::optional<time_t> fixed_clock;
+    int nested_frames = 0;
     // Type of particle and particle-type handles.
     PyTypeObject *g_cobject_type_pointer = nullptr;
     // The host runtime's modules and zelapi's namespace.

@@ -29,10 +29,9 @@ using namespace qv::rooms;
 namespace {
 
 // The clock of the frame counter: the wall clock, or a time set by the testing hook.
-std::optional<time_t> g_fixed_clock;
-
 time_t frame_clock() {
-    return g_fixed_clock ? *g_fixed_clock : time(nullptr);
+    const std::optional<time_t> &fixed = state().fixed_clock;
+    return fixed ? *fixed : time(nullptr);
 }
 
 // Publishes the count of the second that ended (any change of the clock's second, backwards
@@ -171,7 +170,6 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
 // a view's C frames on the machine stack, so the nesting is bounded well before the stack
 // is, whatever the interpreter's recursion limit.
 constexpr int max_nested_frames = 16;
-int g_nested_frames = 0;
 
 // The frame's statistics, begun with it and ended however it ends.
 class FrameTimer {
@@ -185,11 +183,11 @@ class FrameTimer {
 class NestedFrame {
   public:
     NestedFrame() {
-        QV_REQUIRE(g_nested_frames < max_nested_frames, PyExc_RecursionError,
+        QV_REQUIRE(state().nested_frames < max_nested_frames, PyExc_RecursionError,
                    "Room_Draw: more than %d frames drawn one inside another", max_nested_frames);
-        ++g_nested_frames;
+        ++state().nested_frames;
     }
-    ~NestedFrame() { --g_nested_frames; }
+    ~NestedFrame() { --state().nested_frames; }
     NestedFrame(const NestedFrame &) = delete;
     NestedFrame &operator=(const NestedFrame &) = delete;
 };
@@ -243,5 +241,5 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
 }
 
 void qv::rooms::set_frame_clock(std::optional<time_t> seconds) {
-    g_fixed_clock = seconds;
+    state().fixed_clock = seconds;
 }
