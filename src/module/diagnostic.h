@@ -17,4 +17,15 @@ void diagnostic(const char *line, A... args) {
     PySys_WriteStderr(line, args...);
 }
 
+// Runs `step`; when it fails, writes `line` beside its error, which goes on as it was.
+template <class F>
+decltype(auto) with_diagnostic(const char *line, F &&step) {
+    try {
+        return step();
+    } catch (const PyErrorSet &) {
+        diagnostic("%s", line);
+        throw;
+    }
+}
+
 } // namespace qv

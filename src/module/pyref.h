@@ -42,11 +42,16 @@ struct PyErrorSet {};
             ::qv::raise((type), __VA_ARGS__);                                                      \
     } while (0)
 
-// Throws when a C-API call signalled failure by returning -1.
+// Throws when a C-API call signalled failure by returning -1 (a status, or a size).
 inline int check(int rc) {
     if (rc == -1 && PyErr_Occurred())
         throw_error();
     return rc;
+}
+inline Py_ssize_t check(Py_ssize_t n) {
+    if (n == -1 && PyErr_Occurred())
+        throw_error();
+    return n;
 }
 
 class Owned {

@@ -192,9 +192,7 @@ struct View {
 
 // The background record `index` of zel6.game.backgrounds, or null when it is out of range.
 Owned background_at(PyObject *backgrounds, double index) {
-    const Py_ssize_t count = PyObject_Size(backgrounds);
-    if (count < 0)
-        throw_error();
+    const Py_ssize_t count = check(PyObject_Size(backgrounds));
     if (!(index >= 0 && index < double(count)))
         return Owned();
     return Owned::check(PySequence_GetItem(backgrounds, Py_ssize_t(index)));
@@ -300,14 +298,14 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     for (int slot = 0; slot < 8; ++slot)
         gather_slot(plan, room, backgrounds.get(), slot, view);
     if (attr_true(room, n.view_enabled)) {
-        Owned tiles = Owned::steal(PySequence_Tuple(attr(room, n.tiles).get()));
-        if (!tiles) {
+        Owned tiles;
+        try {
+            tiles = Owned::check(PySequence_Tuple(attr(room, n.tiles).get()));
+        } catch (const PyErrorSet &) {
             add_context("Room_DrawBackgrounds(): room.tiles");
-            throw_error();
+            throw;
         }
-        const Py_ssize_t count = PyObject_Size(backgrounds.get());
-        if (count < 0)
-            throw_error();
+        const Py_ssize_t count = check(PyObject_Size(backgrounds.get()));
         for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(tiles.get()); ++i)
             gather_tile(plan, backgrounds.get(), count, PyTuple_GET_ITEM(tiles.get(), i), i, view);
     }

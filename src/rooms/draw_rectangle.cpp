@@ -110,23 +110,22 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         Owned rect = outline_rect(x1, y1, x2, y2, pin_display(PinFor::sdl, "draw_rectangle"));
         // Pinned again: making the rectangle may have run the collector's finalisers.
         const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
-        Owned result = Owned::steal(PyObject_CallFunctionObjArgs(
-            draw_rect.get(), display.object(), color, rect.get(), width.get(), nullptr));
-        if (!result) {
+        try {
+            Owned::check(PyObject_CallFunctionObjArgs(draw_rect.get(), display.object(), color,
+                                                      rect.get(), width.get(), nullptr));
+        } catch (const PyErrorSet &) {
             diagnostic("An error occurred calling pygame.draw.rect(screen,color,%f,%f,%f,%f,1).\n",
                        double(x1), double(y1), double(x2 - x1), double(y2 - y1));
-            throw_error();
+            throw;
         }
         return;
     }
     Owned rect = rect_tuple(x1, y1, x2, y2);
     const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
-    Owned result = Owned::steal(
-        PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
-    if (!result) {
-        diagnostic("An error occurred filling surface.\n");
-        throw_error();
-    }
+    with_diagnostic("An error occurred filling surface.\n", [&] {
+        Owned::check(
+            PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
+    });
 }
 
 // The colour the host's converter takes: an int (as isinstance sees it) as it stands, which

@@ -7,9 +7,7 @@ namespace qv::rooms {
 Owned GetFirstInstance(PyObject *o) {
     const Names &n = names();
     Owned instances = attr(o, n.instances);
-    const Py_ssize_t count = PyObject_Size(instances.get());
-    if (count < 0)
-        throw_error();
+    const Py_ssize_t count = check(PyObject_Size(instances.get()));
     if (count > 0)
         return Owned::check(PySequence_GetItem(instances.get(), 0));
     Owned children = Owned::check(PySequence_Tuple(attr(o, n.children).get()));

@@ -48,30 +48,29 @@ void count_frame() {
     ++s.current_fps;
 }
 
+// The truth of view_visible[v]; none past the end of a list of fewer than eight views.
+std::optional<bool> view_shown(PyObject *visible, int v) {
+    if (is_floatlist8(visible))
+        return reinterpret_cast<Floatlist8 *>(visible)->f[v] != 0.0;
+    Owned item = Owned::steal(PySequence_GetItem(visible, v));
+    if (!item) {
+        if (!PyErr_ExceptionMatches(PyExc_IndexError))
+            throw_error();
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return check(PyObject_IsTrue(item.get())) != 0;
+}
+
 void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
     Owned visible = view_list(room, names().view_visible);
     Frame frame;
     for (int v = 0; v < 8; ++v) {
-        int shown;
-        if (is_floatlist8(visible.get())) {
-            shown = reinterpret_cast<Floatlist8 *>(visible.get())->f[v] != 0.0;
-        } else {
-            Owned item = Owned::steal(PySequence_GetItem(visible.get(), v));
-            if (!item) {
-                // A list of fewer than eight views ends the views.
-                if (PyErr_ExceptionMatches(PyExc_IndexError))
-                    PyErr_Clear();
-                else
-                    frame.hold();
-                break;
-            }
-            shown = PyObject_IsTrue(item.get());
-            if (shown < 0) {
-                frame.hold(); // raised after any error an earlier view left
-                break;
-            }
-        }
-        if (shown && !Room_DrawView(frame, room, surface, v, drawing_list)) {
+        std::optional<bool> shown;
+        // A failing flag is raised after any error an earlier view left; it ends the views.
+        if (!frame.attempt([&] { shown = view_shown(visible.get(), v); }) || !shown)
+            break;
+        if (*shown && !Room_DrawView(frame, room, surface, v, drawing_list)) {
             char what[64];
             snprintf(what, sizeof what, "drawing view %d failed", v);
             frame.fail(what);
@@ -83,9 +82,7 @@ void draw_views(PyObject *room, PyObject *surface, PyObject *drawing_list) {
 
 // A tile's background from zelapi.game.backgrounds: IndexError outside the list.
 Owned tile_background(PyObject *backgrounds, const RoomTileData *tile) {
-    const Py_ssize_t count = PyObject_Size(backgrounds);
-    if (count < 0)
-        throw_error();
+    const Py_ssize_t count = check(PyObject_Size(backgrounds));
     QV_REQUIRE(tile->background_idx >= 0 && tile->background_idx < count, PyExc_IndexError,
                "tile %d: background_idx %d is outside zelapi.game.backgrounds (%zd items)",
                tile->id, tile->background_idx, count);
@@ -142,26 +139,20 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
     // The host's view scale follows, so that its own drawing agrees with the module's.
     set_view_scale(1.0, 1.0, true);
     Owned zero = Owned::check(PyLong_FromLong(0));
-    try {
-        draw_backgrounds_through_room(room, surface, zero.get());
-    } catch (const PyErrorSet &) {
-        diagnostic("Drawing backgrounds failed.\n");
-        throw;
-    }
+    with_diagnostic("Drawing backgrounds failed.\n",
+                    [&] { draw_backgrounds_through_room(room, surface, zero.get()); });
     draw_tiles(room, surface);
     set_current_view(room, 0);
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(drawing_list); ++i) {
         PyObject *o = PyTuple_GET_ITEM(drawing_list, i);
-        Owned draw = Owned::steal(PyObject_GetAttr(o, n.Draw));
-        if (!draw) {
-            diagnostic("ERror!\n");
+        Owned draw;
+        try {
+            draw = with_diagnostic("ERror!\n", [&] { return attr(o, n.Draw); });
+        } catch (const PyErrorSet &) {
             add_context("Room_Draw(): room.drawn_objects[%zd]", i);
-            throw_error();
+            throw;
         }
-        if (!Owned::steal(PyObject_CallNoArgs(draw.get()))) {
-            diagnostic("Error!\n");
-            throw_error();
-        }
+        with_diagnostic("Error!\n", [&] { Owned::check(PyObject_CallNoArgs(draw.get())); });
         surface_of(surface, kTargetName); // pygame.error once draw code closed the display
     }
 }
@@ -219,17 +210,18 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         NestedFrame nested;
         FrameTimer timer;
         count_frame();
-        const int views = PyObject_IsTrue(room_attr(room, names().view_enabled).get());
-        if (views < 0)
-            throw_error();
+        const int views = check(PyObject_IsTrue(room_attr(room, names().view_enabled).get()));
         Owned objects = attr(room, names().drawn_objects);
-        Owned drawing_list = Owned::steal(PySequence_Tuple(objects.get()));
-        if (!drawing_list) {
-            diagnostic("Error making tuple from drawn_objects\n");
+        Owned drawing_list;
+        try {
+            drawing_list = with_diagnostic("Error making tuple from drawn_objects\n", [&] {
+                return Owned::check(PySequence_Tuple(objects.get()));
+            });
+        } catch (const PyErrorSet &) {
             add_context(objects.get() == Py_None ? "Room_Draw(): room.drawn_objects is None (a "
                                                    "room is set up by zel6.init_room)"
                                                  : "Room_Draw(): room.drawn_objects");
-            throw_error();
+            throw;
         }
         surface_of(surface, kTargetName);
         if (views)

@@ -31,9 +31,7 @@ void PushSelf(PyObject *o) {
 
 void PopSelf() {
     Owned stack = host(HostFn::py_self_stack);
-    const Py_ssize_t size = PyObject_Size(stack.get());
-    if (size < 0)
-        throw_error();
+    const Py_ssize_t size = check(PyObject_Size(stack.get()));
     if (size == 0) {
         diagnostic("Error in PyList_GetItem %d\n", int(size - 1));
         return;

@@ -35,29 +35,25 @@ PyObject *py_int_one() {
 
 // o.py_Draw = value; the message is written when that fails.
 bool set_py_draw(Frame &frame, PyObject *o, PyObject *value, const char *message) {
-    if (PyObject_SetAttr(o, names().py_Draw, value) == 0)
+    if (frame.attempt([&] { set_attr(o, names().py_Draw, value); }))
         return true;
-    frame.hold();
     diagnostic("%s", message);
     return false;
 }
 
 // Runs draw code with `o` as zelapi.self. False when the code raised (its error held).
 bool run_draw_code(Frame &frame, PyObject *o, PyObject *code) {
-    if (!PyCode_Check(code)) {
-        PyErr_Format(PyExc_TypeError, "draw code of %.200s must be a code object, not %.200s",
-                     type_name(o), type_name(code));
-        frame.hold();
+    if (!frame.attempt([&] {
+            QV_REQUIRE(PyCode_Check(code), PyExc_TypeError,
+                       "draw code of %.200s must be a code object, not %.200s", type_name(o),
+                       type_name(code));
+            PushSelf(o);
+        }))
         return false;
-    }
-    if (!frame.attempt([&] { PushSelf(o); }))
-        return false;
-    Owned ns = host_module(HostModule::zelapi_namespace); // held: the code may rebind the host
-    Owned result = Owned::steal(PyEval_EvalCode(code, ns.get(), ns.get()));
-    bool ok = bool(result);
-    if (!ok)
-        frame.hold();
-    result = Owned();
+    bool ok = frame.attempt([&] {
+        Owned ns = host_module(HostModule::zelapi_namespace); // held: the code may rebind the host
+        Owned::check(PyEval_EvalCode(code, ns.get(), ns.get()));
+    });
     if (!frame.attempt([] { PopSelf(); }))
         ok = false;
     return ok;
@@ -71,19 +67,16 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default) {
     Owned data;
     if (!frame.attempt([&] { data = attr(attr(o, n.object_index).get(), n.py_objectdata); }))
         return false;
-    Owned events = Owned::steal(PyObject_GetAttr(data.get(), n.events));
-    if (!events) {
+    Owned events;
+    if (!frame.attempt([&] { events = attr(data.get(), n.events); })) {
         // No draw event at all: default drawing.
-        frame.hold();
         by_default =
             set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
         return by_default;
     }
-    const Py_ssize_t count = PyObject_Size(events.get());
-    if (count < 0) {
-        frame.hold();
+    Py_ssize_t count = 0;
+    if (!frame.attempt([&] { count = check(PyObject_Size(events.get())); }))
         return false;
-    }
     if (count < 9) {
         diagnostic("Events too small!\n");
         frame.fail("the object's events list has fewer than 9 items");
@@ -91,12 +84,13 @@ bool init_instance_drawfunc(Frame &frame, PyObject *o, bool &by_default) {
             set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
         return false;
     }
-    Owned actions = Owned::steal(PySequence_GetItem(events.get(), 8));
-    const Py_ssize_t nactions = actions ? PyObject_Size(actions.get()) : -1;
-    if (nactions < 0) {
-        frame.hold();
+    Owned actions;
+    Py_ssize_t nactions = 0;
+    if (!frame.attempt([&] {
+            actions = Owned::check(PySequence_GetItem(events.get(), 8));
+            nactions = check(PyObject_Size(actions.get()));
+        }))
         return false;
-    }
     if (nactions == 0) {
         by_default =
             set_py_draw(frame, o, py_int_one(), "Error setting attribute string to number.\n");
@@ -237,16 +231,12 @@ Owned held_binding(HostFn which) {
 // A particle system draws itself with the view's offsets, when it draws automatically.
 bool draw_particle_system(Frame &frame, PyObject *o, Owned &offsets, double xview, double yview) {
     const Names &n = names();
-    Owned automatic = Owned::steal(PyObject_GetAttr(o, n.py_automatic_draw));
-    if (!automatic) {
-        frame.hold(); // missing: not a failure of the drawing, but the error stands
-        return true;
-    }
-    const int on = PyObject_IsTrue(automatic.get());
-    if (on < 0) {
-        frame.hold();
+    Owned automatic;
+    if (!frame.attempt([&] { automatic = attr(o, n.py_automatic_draw); }))
+        return true; // missing: not a failure of the drawing, but the error stands
+    bool on = false;
+    if (!frame.attempt([&] { on = check(PyObject_IsTrue(automatic.get())) != 0; }))
         return false;
-    }
     if (!on)
         return true;
     return frame.attempt([&] {

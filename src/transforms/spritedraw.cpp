@@ -178,9 +178,7 @@ Owned frame_of(PyObject *sprite, int subimg, Py_ssize_t &index) {
     ZelSprite *spr = reinterpret_cast<ZelSprite *>(sprite);
     Owned frames = record && spr->subimages ? Owned::ref(spr->subimages)
                                             : frames_of(sprite, names().subimages);
-    const Py_ssize_t count = PyObject_Size(frames.get());
-    if (count < 0)
-        throw_error();
+    const Py_ssize_t count = check(PyObject_Size(frames.get()));
     if (count == 0) {
         Owned name = record && spr->name ? Owned::ref(spr->name)
                                          : Owned::check(PyObject_GetAttrString(sprite, "name"));
