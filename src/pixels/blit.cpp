@@ -203,6 +203,17 @@ struct Clipped {
     int64_t top, bottom, left, right;
 };
 
+// Cuts the run [start, start + size) of one surface to [0, limit), moving `other`, where the
+// run starts on the other surface, with a cut at its front.
+void cut(int64_t &start, int64_t &size, int64_t &other, int64_t limit) {
+    if (start < 0) {
+        size += start;
+        other -= start;
+        start = 0;
+    }
+    size = std::min(size, limit - start);
+}
+
 Clipped within_clip(const SDL_Surface *dst, const Placement &at) {
     const SDL_Rect &clip = dst->clip_rect;
     return {std::max<int64_t>(at.y, clip.y),
@@ -226,32 +237,10 @@ const uint8_t *image_at(const SDL_Surface *src, const Placement &at, int64_t row
 std::optional<Placement> placement(const PinnedSurface &image, int64_t sx, int64_t sy, int64_t sw,
                                    int64_t sh, const PinnedSurface &target, int64_t x, int64_t y) {
     const SDL_Surface *src = image.sdl(), *dst = target.sdl();
-    // Cut to the image, moving the target position with the left and top cuts.
-    if (sx < 0) {
-        sw += sx;
-        x -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        sh += sy;
-        y -= sy;
-        sy = 0;
-    }
-    sw = std::min<int64_t>(sw, int64_t(src->w) - sx);
-    sh = std::min<int64_t>(sh, int64_t(src->h) - sy);
-    // Then to the target.
-    if (x < 0) {
-        sw += x;
-        sx -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        sh += y;
-        sy -= y;
-        y = 0;
-    }
-    sw = std::min<int64_t>(sw, int64_t(dst->w) - x);
-    sh = std::min<int64_t>(sh, int64_t(dst->h) - y);
+    cut(sx, sw, x, src->w); // to the image
+    cut(sy, sh, y, src->h);
+    cut(x, sw, sx, dst->w); // then to the target
+    cut(y, sh, sy, dst->h);
     if (sw <= 0 || sh <= 0)
         return std::nullopt;
     return Placement{int(sx), int(sy), int(sw), int(sh), int(x), int(y)};
