@@ -25,8 +25,8 @@ static inline int32_t trunc_int(double v) {
 }
 
 static inline int64_t trunc_i64(double v) {
-    constexpr double limit = double(int64_t(1) << 40);
-    return trunc_saturated(v, -limit, limit);
+    constexpr double kLimit = double(int64_t(1) << 40);
+    return trunc_saturated(v, -kLimit, kLimit);
 }
 
 } // namespace qv

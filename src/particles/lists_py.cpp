@@ -120,7 +120,7 @@ PyObject *particles_step(PyObject *, PyObject *args) {
 
 // More particles than this in one burst is a runaway count, not an effect: refused before
 // memory runs out.
-constexpr int MAX_BURST = 1 << 24;
+constexpr int kMaxBurst = 1 << 24;
 
 PyObject *particles_burst(PyObject *, PyObject *args) {
     return guard([&] {
@@ -134,8 +134,8 @@ PyObject *particles_burst(PyObject *, PyObject *args) {
         QV_REQUIRE(PyList_Check(list), PyExc_TypeError,
                    "particles_burst() argument 'particles' must be list, not %.200s",
                    type_name(list));
-        QV_REQUIRE(n >= 0 && n <= MAX_BURST, PyExc_ValueError,
-                   "particles_burst() argument 'n' must be 0 to %d, not %d", MAX_BURST, n);
+        QV_REQUIRE(n >= 0 && n <= kMaxBurst, PyExc_ValueError,
+                   "particles_burst() argument 'n' must be 0 to %d, not %d", kMaxBurst, n);
         Beancounter *bc = counter == Py_None
                               ? nullptr
                               : beancounter_of(counter, "particles_burst() argument 'counter'");

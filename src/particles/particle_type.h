@@ -23,11 +23,11 @@
 namespace qv::part {
 
 // What selects a prepared image: the tuple (w, h, colour, alpha[, angle]) of the three cached
-// drawing paths, plus the frame when the shape is a sprite. `length` is WITH_ANGLE for the keys
-// with an angle and WITHOUT_ANGLE for the opaque tinted one (whose angle is 0); keys compare as
+// drawing paths, plus the frame when the shape is a sprite. `length` is kWithAngle for the keys
+// with an angle and kWithoutAngle for the opaque tinted one (whose angle is 0); keys compare as
 // those tuples do.
 struct CacheKey {
-    static constexpr int32_t WITH_ANGLE = 5, WITHOUT_ANGLE = 4;
+    static constexpr int32_t kWithAngle = 5, kWithoutAngle = 4;
     int32_t w, h;
     uint32_t colour, alpha;
     int32_t angle;
@@ -55,15 +55,15 @@ struct CacheKeyHash {
 };
 
 // Prepared images own their SDL surfaces; clearing the cache frees them and runs no Python
-// code. Storing an image empties the cache first when it holds more than LIMIT entries or the
-// image would take it past BYTE_LIMIT, whatever the drawing path: a type whose particles fade
+// code. Storing an image empties the cache first when it holds more than kLimit entries or the
+// image would take it past kByteLimit, whatever the drawing path: a type whose particles fade
 // through every alpha and angle would otherwise keep an image for each. The last few images
 // found are remembered, since the particles of one type mostly ask for the same one or a few
 // (their angles) in turn.
 class ImageCache {
   public:
-    static constexpr size_t LIMIT = 100;
-    static constexpr size_t BYTE_LIMIT = size_t(64) << 20;
+    static constexpr size_t kLimit = 100;
+    static constexpr size_t kByteLimit = size_t(64) << 20;
 
     SDL_Surface *find(const CacheKey &key) {
         for (const Recent &r : recent_)
@@ -78,7 +78,7 @@ class ImageCache {
     SDL_Surface *insert(const CacheKey &key, SurfacePtr image) {
         SDL_Surface *s = image.get();
         const size_t bytes = size_t(s->pitch) * size_t(s->h);
-        if (map_.size() > LIMIT || bytes_ + bytes > BYTE_LIMIT)
+        if (map_.size() > kLimit || bytes_ + bytes > kByteLimit)
             clear();
         bytes_ += bytes;
         for (Recent &r : recent_) // an image replaced under its key is not served again
@@ -104,12 +104,12 @@ class ImageCache {
     };
     SDL_Surface *remember(const CacheKey &key, SDL_Surface *image) {
         recent_[next_] = Recent{key, image};
-        next_ = (next_ + 1) % RECENT;
+        next_ = (next_ + 1) % kRecent;
         return image;
     }
-    static constexpr size_t RECENT = 4;
+    static constexpr size_t kRecent = 4;
     std::unordered_map<CacheKey, SurfacePtr, CacheKeyHash> map_;
-    Recent recent_[RECENT];
+    Recent recent_[kRecent];
     size_t next_ = 0;
     size_t bytes_ = 0; // pixel bytes of the images held
 };

@@ -19,7 +19,7 @@ using px::trunc_int;
 
 // Prepared images beyond this many pixels on a side are not made (nor drawn): a particle
 // grown that large would allocate hundreds of megabytes for one image.
-constexpr int64_t MAX_SIDE = 4096;
+constexpr int64_t kMaxSide = 4096;
 
 bool has_colorkey(SDL_Surface *s) {
     return SDL_HasColorKey(s) == SDL_TRUE;
@@ -228,7 +228,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
         h = trunc_int(float(p.size * float(H)) * t.size_yscale);
         resized = true;
     }
-    if (w == 0 || h == 0 || std::abs(w) > MAX_SIDE || std::abs(h) > MAX_SIDE)
+    if (w == 0 || h == 0 || std::abs(w) > kMaxSide || std::abs(h) > kMaxSide)
         return false;
     const float fx = float(dx) + p.x, fy = float(dy) + p.y;
     if (std::isnan(fx) || std::isnan(fy)) // nowhere (an infinite speed): not at the origin
@@ -237,7 +237,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     const bool additive = t.blend != 0;
     const SDL_PixelFormat *display = screen->format;
 
-    CacheKey key{int32_t(w), int32_t(h), colour, alpha, 0, src.frame, CacheKey::WITH_ANGLE};
+    CacheKey key{int32_t(w), int32_t(h), colour, alpha, 0, src.frame, CacheKey::kWithAngle};
     if (resized)
         key.angle = trunc_int(p.angle) & 0xFF0;
     else if (alpha != 255)
@@ -245,7 +245,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     else if (colour == 0xFFFFFFu && (!additive || adds_as_is(S, display, known))) {
         return blit_centred(shape, x0, y0, ctx, t.blend); // the shape itself, unrotated
     } else
-        key.length = CacheKey::WITHOUT_ANGLE; // opaque: unrotated, so no angle in the key
+        key.length = CacheKey::kWithoutAngle; // opaque: unrotated, so no angle in the key
 
     if (SDL_Surface *hit = t.cache.find(key))
         return blit_centred(PinnedSurface::made_here(hit), x0, y0, ctx, t.blend);

@@ -55,8 +55,8 @@ class DrawContext {
     }
 
   private:
-    static constexpr size_t SLOTS = 16; // direct-mapped by the top four bits of a hash
-    Shape shapes_[SLOTS];
+    static constexpr size_t kSlots = 16; // direct-mapped by the top four bits of a hash
+    Shape shapes_[kSlots];
     Shape &look_up(Shape &e, const ParticleType &t);
 };
 

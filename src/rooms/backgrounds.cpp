@@ -74,8 +74,8 @@ bool attr_true(PyObject *o, PyObject *name) {
 // An integer coordinate clamped where no surface reaches, for the blits (the tiling phase is
 // taken from the exact value first).
 int64_t clamp_coordinate(double v) {
-    constexpr double limit = double(int64_t(1) << 40);
-    return int64_t(std::fmin(limit, std::fmax(-limit, v)));
+    constexpr double kLimit = double(int64_t(1) << 40);
+    return int64_t(std::fmin(kLimit, std::fmax(-kLimit, v)));
 }
 
 // Where copies of an image `size` long start so as to cover 0 onwards: the one copy at

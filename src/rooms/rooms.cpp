@@ -160,7 +160,7 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
 // Draw code may draw a room itself, which runs Room_Draw inside Room_Draw; each level holds
 // a view's C frames on the machine stack, so the nesting is bounded well before the stack
 // is, whatever the interpreter's recursion limit.
-constexpr int max_nested_frames = 16;
+constexpr int kMaxNestedFrames = 16;
 
 // The frame's statistics, begun with it and ended however it ends.
 class FrameTimer {
@@ -174,8 +174,8 @@ class FrameTimer {
 class NestedFrame {
   public:
     NestedFrame() {
-        QV_REQUIRE(state().nested_frames < max_nested_frames, PyExc_RecursionError,
-                   "Room_Draw: more than %d frames drawn one inside another", max_nested_frames);
+        QV_REQUIRE(state().nested_frames < kMaxNestedFrames, PyExc_RecursionError,
+                   "Room_Draw: more than %d frames drawn one inside another", kMaxNestedFrames);
         ++state().nested_frames;
     }
     ~NestedFrame() { --state().nested_frames; }

@@ -42,10 +42,10 @@ SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
 
 // The most pixels a result may have: an 8192 x 8192 image (256 MB at 4 bytes), far beyond
 // any display, so that a stray factor is refused instead of allocating gigabytes.
-constexpr long max_result_pixels = 8192L * 8192L;
+constexpr long kMaxResultPixels = 8192L * 8192L;
 
 // The zoom turns factor x size into an int unchecked: refuse what would not fit, and results
-// past max_result_pixels. A W x H image turned by any angle fits in (W + H)^2 / 2 pixels.
+// past kMaxResultPixels. A W x H image turned by any angle fits in (W + H)^2 / 2 pixels.
 void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what) {
     char factors[64]; // Python's formatter has no %g
     std::snprintf(factors, sizeof factors, "%g and %g", fx, fy);
@@ -56,9 +56,9 @@ void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, cons
                "%s factors must be finite and give a surface that fits, not %s", what, factors);
     const double w = std::fabs(fx) * s->w + 1, h = std::fabs(fy) * s->h + 1;
     const double pixels = rotated ? (w + h) * (w + h) / 2 : w * h;
-    QV_REQUIRE(pixels <= double(max_result_pixels), PyExc_ValueError,
+    QV_REQUIRE(pixels <= double(kMaxResultPixels), PyExc_ValueError,
                "%s factors %s would make a surface of more than %ld pixels", what, factors,
-               max_result_pixels);
+               kMaxResultPixels);
 }
 
 bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {

@@ -25,9 +25,9 @@ PyObject *qv::zelvar_zero = nullptr;
 
 namespace {
 
-constexpr int32_t ZELVAR_MAGIC = int32_t(0xC0FFEE55);
-constexpr long MAX_EXTENT = INT32_MAX;
-constexpr long MAX_CELLS = std::min<long>(INT32_MAX, UINT32_MAX / sizeof(PyObject *));
+constexpr int32_t kZelVarMagic = int32_t(0xC0FFEE55);
+constexpr long kMaxExtent = INT32_MAX;
+constexpr long kMaxCells = std::min<long>(INT32_MAX, UINT32_MAX / sizeof(PyObject *));
 
 ZelVar_Object *as_zelvar(PyObject *o) {
     return reinterpret_cast<ZelVar_Object *>(o);
@@ -70,14 +70,14 @@ void release_cells(CellBlock block) {
 // and the new cells are empty. MemoryError past the 32-bit bounds or when allocation
 // fails, with v unchanged.
 void grow_to_hold(ZelVar_Object *v, long i, long j) {
-    QV_REQUIRE(i < MAX_EXTENT && j < MAX_EXTENT, PyExc_MemoryError,
+    QV_REQUIRE(i < kMaxExtent && j < kMaxExtent, PyExc_MemoryError,
                "ZelVar cannot grow to hold cell (%ld, %ld): an extent would pass %ld", i, j,
-               MAX_EXTENT);
+               kMaxExtent);
     const Py_ssize_t a = v->arraylen, b = v->array2Dlen;
     const Py_ssize_t a2 = std::max<Py_ssize_t>(a, i + 1), b2 = std::max<Py_ssize_t>(b, j + 1);
     const Py_ssize_t cells = a2 * b2;
-    QV_REQUIRE(cells <= MAX_CELLS, PyExc_MemoryError,
-               "ZelVar cannot grow to %zd x %zd cells: more than %ld cells", a2, b2, MAX_CELLS);
+    QV_REQUIRE(cells <= kMaxCells, PyExc_MemoryError,
+               "ZelVar cannot grow to %zd x %zd cells: more than %ld cells", a2, b2, kMaxCells);
     const size_t bytes = size_t(cells) * sizeof(PyObject *);
     PyObject **block;
     if (a == a2 || b <= 1) {
@@ -255,7 +255,7 @@ PyObject *ZelVar_new(PyTypeObject *type, PyObject *, PyObject *) {
     return guard([&] {
         Owned self = Owned::check(type->tp_alloc(type, 0));
         ZelVar_Object *v = as_zelvar(self.get());
-        v->magic = ZELVAR_MAGIC;
+        v->magic = kZelVarMagic;
         grow_to_hold(v, 0, 0);
         return self;
     });
@@ -546,7 +546,7 @@ PyObject *ZelVar_reduce(PyObject *self, PyObject *) {
     });
 }
 
-// An extent of a saved state: an int from 1 to MAX_EXTENT.
+// An extent of a saved state: an int from 1 to kMaxExtent.
 long state_extent(PyObject *state, Py_ssize_t i) {
     PyObject *item = PyTuple_GET_ITEM(state, i);
     QV_REQUIRE(PyLong_Check(item), PyExc_TypeError,
@@ -557,8 +557,8 @@ long state_extent(PyObject *state, Py_ssize_t i) {
             throw_error();
         PyErr_Clear();
     }
-    QV_REQUIRE(extent >= 1 && extent <= MAX_EXTENT, PyExc_ValueError,
-               "ZelVar state item %zd must be an extent from 1 to %ld, not %R", i, MAX_EXTENT,
+    QV_REQUIRE(extent >= 1 && extent <= kMaxExtent, PyExc_ValueError,
+               "ZelVar state item %zd must be an extent from 1 to %ld, not %R", i, kMaxExtent,
                item);
     return extent;
 }
@@ -570,8 +570,8 @@ PyObject *ZelVar_setstate(PyObject *self, PyObject *arg) {
     return guard([&] {
         Owned state = checked_state(arg, 3, "ZelVar");
         const long a = state_extent(state.get(), 0), b = state_extent(state.get(), 1);
-        QV_REQUIRE(a * b <= MAX_CELLS, PyExc_ValueError,
-                   "ZelVar state of %ld x %ld cells has more than %ld cells", a, b, MAX_CELLS);
+        QV_REQUIRE(a * b <= kMaxCells, PyExc_ValueError,
+                   "ZelVar state of %ld x %ld cells has more than %ld cells", a, b, kMaxCells);
         const Py_ssize_t count = a * b;
         PyObject *filled = PyTuple_GET_ITEM(state.get(), 2);
         QV_REQUIRE(PyDict_Check(filled), PyExc_TypeError,
