@@ -3,13 +3,16 @@
 // they cannot be reached with a pointer taken before Python code ran, which can re-create a
 // Surface's pixels, replace the display or free a surface.
 //
-// Two things make one: pin() and pin_display() (module/surface.h, module/state.h), whose
-// Pinned is a PinnedSurface of a pygame Surface checked for its use; and made_here(), for a
-// surface the module has just made itself (a converted, scaled or prepared image that no
-// Python code has seen). Free of Python: the kernels include it.
+// What makes one: pin() and pin_display() (module/surface.h, module/state.h), whose Pinned
+// is a PinnedSurface of a pygame Surface checked for its use; pin_held(), the same checks for
+// a Surface that one of the caller's records holds; and made_here(), for a surface the module
+// has just made itself (a converted, scaled or prepared image that no Python code has seen).
+// Free of Python: the kernels include it.
 #pragma once
 
 #include "module/sdl.h"
+
+struct _object; // PyObject, named without Python
 
 namespace qv {
 
@@ -26,6 +29,7 @@ class PinnedSurface {
 
   protected:
     explicit PinnedSurface(SDL_Surface *s) : s_(s) {}
+    friend PinnedSurface pin_held(_object *o, const char *what);
 
   private:
     SDL_Surface *s_;

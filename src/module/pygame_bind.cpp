@@ -177,6 +177,10 @@ Pinned pin(PyObject *o, const char *what, PinFor use) {
     return pinned;
 }
 
+PinnedSurface pin_held(PyObject *o, const char *what) {
+    return PinnedSurface(surface_of(o, what));
+}
+
 void pygame_blit(const Pinned &dst, const Pinned &src, SDL_Rect area, int x, int y) {
     SDL_Rect at{x, y, area.w, area.h};
     if (g_pygame.surface_blit(reinterpret_cast<pgSurfaceObject *>(dst.object()),

@@ -4,11 +4,6 @@
 
 namespace qv {
 
-ModuleState &state() {
-    static ModuleState *const the_state = new ModuleState;
-    return *the_state;
-}
-
 namespace {
 
 // The module `name` of sys.modules; else, at import, a new empty one, and later the module
@@ -51,19 +46,6 @@ void set_screen(PyObject *screen_obj, const char *what) {
     register_display(s.g_screen_pyobj.get());
     const SDL_PixelFormat *f = screen("set_SDL_screen")->format;
     s.COLOR_WHITE = int32_t(f->Rmask | f->Gmask | f->Bmask);
-}
-
-Owned host_module(HostModule which) {
-    const ModuleState &s = state();
-    switch (which) {
-    case HostModule::zel6:
-        return Owned::ref(s.zel6.get());
-    case HostModule::zelapi:
-        return Owned::ref(s.zelapi.get());
-    case HostModule::zelapi_namespace:
-        return Owned::ref(s.zelapi__dict__.get());
-    }
-    return Owned();
 }
 
 SDL_Surface *screen(const char *function) {

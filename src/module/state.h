@@ -43,9 +43,13 @@ struct ModuleState {
     double g_view_xscale = 0.0, g_view_yscale = 0.0;
 };
 
-// The state. Never destroyed: its references are the process's until it ends, and releasing
-// them after the interpreter has gone would run into freed memory.
-ModuleState &state();
+// The state, made when the module is loaded (it holds nothing yet, so it needs no Python).
+// Never destroyed: its references are the process's until it ends, and releasing them after
+// the interpreter has gone would run into freed memory.
+inline ModuleState *const g_module_state = new ModuleState;
+inline ModuleState &state() {
+    return *g_module_state;
+}
 
 // Takes zel6 and zelapi as sys.modules holds them. At import (`importing`), a module not yet
 // registered is stood in for by an empty module that is not entered in sys.modules, so that
@@ -59,7 +63,12 @@ void set_screen(PyObject *screen_obj, const char *what);
 
 // The host's module zel6, zelapi, or zelapi's namespace: a reference of the caller's own.
 enum class HostModule { zel6, zelapi, zelapi_namespace };
-Owned host_module(HostModule which);
+inline Owned host_module(HostModule which) {
+    const ModuleState &s = state();
+    return Owned::ref(which == HostModule::zel6     ? s.zel6.get()
+                      : which == HostModule::zelapi ? s.zelapi.get()
+                                                    : s.zelapi__dict__.get());
+}
 
 // The display's SDL surface. RuntimeError before set_SDL_screen, pygame.error once the
 // display has been closed (the Surface object no longer holds an SDL surface, or SDL freed

@@ -107,6 +107,12 @@ class Pinned : public PinnedSurface {
 // for pixels not 4 bytes wide when pinned for pixels.
 Pinned pin(PyObject *o, const char *what, PinFor use);
 
+// Pins pygame Surface `o` for SDL's work as pin() does, for a caller whose own records hold
+// `o` for as long as it uses the pin (a particle type its shape, while particles are drawn):
+// the pin takes no reference of its own, which the per-call drawing of one particle would
+// pay for.
+PinnedSurface pin_held(PyObject *o, const char *what);
+
 // Blits the rectangle `area` of the pinned `src` onto the pinned `dst` at (x, y) as
 // `dst.blit(src, (x, y), area)` does, through pygame's own blit (which blends per-pixel alpha
 // with its own blitters, not always SDL's). Raises pygame.error when the blit fails.

@@ -133,12 +133,13 @@ int32_t frame_for_age(const CParticle &p, const ParticleType &t, Py_ssize_t fram
     return int32_t(age % frames);
 }
 
-// `o` pinned into `out` when it is a Surface of the host's type with its SDL surface.
-bool surface_object(PyObject *o, PyTypeObject *surface_type, std::optional<Pinned> &out) {
+// `o` pinned into `out` when it is a Surface of the host's type with its SDL surface; the
+// particle's type holds it.
+bool surface_object(PyObject *o, PyTypeObject *surface_type, std::optional<PinnedSurface> &out) {
     if (surface_type == nullptr || !PyObject_TypeCheck(o, surface_type))
         return false;
     try {
-        out.emplace(pin(o, "particle shape", PinFor::sdl));
+        out.emplace(pin_held(o, "particle shape"));
         return true;
     } catch (const PyErrorSet &) { // a Surface whose SDL surface is gone draws nothing
         PyErr_Clear();

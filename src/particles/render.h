@@ -21,13 +21,14 @@ namespace qv::part {
 // of a sprite (first frame, or the frame for its age when animated). False when the shape is
 // neither (nothing is drawn). `surface_type` is the host's pygame Surface type, or null.
 struct Source {
-    std::optional<Pinned> surface;
-    int32_t frame; // -1 for a Surface shape
+    std::optional<PinnedSurface> surface; // held by the particle's type
+    int32_t frame;                        // -1 for a Surface shape
 };
 bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out);
 
 // What drawing particles takes from outside them: the pinned display, the host's pygame
-// Surface type (or null), and per particle type met, its Surface shape pinned and whether
+// Surface type (or null), and per particle type met, its Surface shape pinned (pin_held: the
+// type holds it) and whether
 // additive drawing can add that surface as it is. Those are looked up once per type rather
 // than once per particle; they hold while no Python code runs, so a caller makes a new
 // context after render() reports that it wrote a message.
@@ -43,9 +44,9 @@ class DrawContext {
 
     struct Shape {
         const ParticleType *type = nullptr;
-        PyObject *shape = nullptr;     // the type's shape when it was looked up
-        std::optional<Pinned> surface; // none: the shape draws nothing
-        int8_t as_is = -1;             // 1 if additive drawing adds `surface` as it is; -1 unknown
+        PyObject *shape = nullptr;            // the type's shape when it was looked up
+        std::optional<PinnedSurface> surface; // none: the shape draws nothing
+        int8_t as_is = -1; // 1 if additive drawing adds `surface` as it is; -1 unknown
     };
     // The entry of `t`, whose shape is set and is not a sprite (a sprite's frame depends on
     // the particle).
