@@ -141,7 +141,7 @@ def test_quorvel_imported_before_the_runtime_leaves_it_to_import_and_then_uses_i
 @pytest.mark.parametrize("field, value", [("sprite_index", 0), ("image_blend", "red"),
                                           ("image_xscale", "2"), ("x", None)])
 def test_a_drawing_field_of_the_wrong_kind_names_the_instance_and_the_field(
-        game, screen, own, field, value):  # noqa: F811
+        game, screen, own, field, value):
     bind(own)
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
@@ -155,7 +155,7 @@ def test_a_drawing_field_of_the_wrong_kind_names_the_instance_and_the_field(
                                  f"{field} = {value!r}: {underlying}")
 
 
-def test_a_field_that_cannot_be_read_names_the_instance(game, screen):  # noqa: F811
+def test_a_field_that_cannot_be_read_names_the_instance(game, screen):
     room = make_room()
     zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
     inst = instance(room, spr=sprite())
@@ -166,14 +166,14 @@ def test_a_field_that_cannot_be_read_names_the_instance(game, screen):  # noqa: 
 
 
 @pytest.mark.parametrize("not_a_room", ["rm_first", 3, None])
-def test_a_room_that_is_not_a_room_is_refused(game, screen, not_a_room):  # noqa: F811
+def test_a_room_that_is_not_a_room_is_refused(game, screen, not_a_room):
     with pytest.raises(TypeError, match=r"^Room_Draw\(\) argument 'room' must be a room \(a ZelRoom "
                                         rf"or the runtime's room, with view_enabled\), not "
                                         rf"{type(not_a_room).__name__}$"):
         quorvel.Room_Draw(not_a_room, screen)
 
 
-def test_registry_arguments_of_the_wrong_kinds_are_refused_and_the_registry_kept(game, host):  # noqa: F811
+def test_registry_arguments_of_the_wrong_kinds_are_refused_and_the_registry_kept(game, host):
     right = [zelapi.instances, zelapi.ObjectInstance, zelapi.ObjectInstanceZero,
              zelapi.py_ParticleSystem]
     for swapped, message in [
@@ -190,7 +190,7 @@ def test_registry_arguments_of_the_wrong_kinds_are_refused_and_the_registry_kept
 
 
 @pytest.mark.parametrize("views, where", [(False, "Room_Draw"), (True, "Room_DrawBackgrounds")])
-def test_tiles_that_are_not_a_list_name_the_field(game, screen, views, where):  # noqa: F811
+def test_tiles_that_are_not_a_list_name_the_field(game, screen, views, where):
     bind(True)
     room = room_with([], views)
     room.tiles = None

@@ -8,7 +8,7 @@ import quorvel
 import zel6
 import zelapi
 from conftest import SCREEN, run_python
-from roomkit import bind, game, instance, make_room, sprite  # noqa: F401
+from roomkit import bind, instance, make_room, sprite
 
 
 @pytest.fixture
