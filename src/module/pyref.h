@@ -229,6 +229,17 @@ inline void add_context(const char *where, ...) {
     added.restore();
 }
 
+// Runs `step`; when it fails, its error is given the context `where` (add_context) and goes on.
+template <class F>
+decltype(auto) with_context(const char *where, F &&step) {
+    try {
+        return step();
+    } catch (const PyErrorSet &) {
+        add_context("%s", where);
+        throw;
+    }
+}
+
 // The type name of an object, for messages of the form "... must be X, not %.200s".
 inline const char *type_name(PyObject *o) {
     return Py_TYPE(o)->tp_name;

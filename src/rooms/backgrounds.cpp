@@ -298,13 +298,9 @@ Plan gather(PyObject *room, PyObject *surface_py, double x, double y) {
     for (int slot = 0; slot < 8; ++slot)
         gather_slot(plan, room, backgrounds.get(), slot, view);
     if (attr_true(room, n.view_enabled)) {
-        Owned tiles;
-        try {
-            tiles = Owned::check(PySequence_Tuple(attr(room, n.tiles).get()));
-        } catch (const PyErrorSet &) {
-            add_context("Room_DrawBackgrounds(): room.tiles");
-            throw;
-        }
+        Owned tiles = with_context("Room_DrawBackgrounds(): room.tiles", [&] {
+            return Owned::check(PySequence_Tuple(attr(room, n.tiles).get()));
+        });
         const Py_ssize_t count = check(PyObject_Size(backgrounds.get()));
         for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(tiles.get()); ++i)
             gather_tile(plan, backgrounds.get(), count, PyTuple_GET_ITEM(tiles.get(), i), i, view);

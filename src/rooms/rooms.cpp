@@ -96,11 +96,9 @@ Owned tile_background(PyObject *backgrounds, const RoomTileData *tile) {
 // The tiles in list order, each its rectangle (tilex, tiley, w, h) of its background at
 // (x, y) of the target.
 void draw_tiles(PyObject *room, PyObject *surface) {
-    Owned tiles = Owned::steal(PySequence_Tuple(attr(room, names().tiles).get()));
-    if (!tiles) {
-        add_context("Room_Draw(): room.tiles");
-        throw_error();
-    }
+    Owned tiles = with_context("Room_Draw(): room.tiles", [&] {
+        return Owned::check(PySequence_Tuple(attr(room, names().tiles).get()));
+    });
     const Py_ssize_t count = PyTuple_GET_SIZE(tiles.get());
     if (count == 0)
         return;
@@ -212,17 +210,15 @@ PyObject *Room_Draw(PyObject *, PyObject *args) {
         count_frame();
         const int views = check(PyObject_IsTrue(room_attr(room, names().view_enabled).get()));
         Owned objects = attr(room, names().drawn_objects);
-        Owned drawing_list;
-        try {
-            drawing_list = with_diagnostic("Error making tuple from drawn_objects\n", [&] {
-                return Owned::check(PySequence_Tuple(objects.get()));
+        Owned drawing_list = with_context(
+            objects.get() == Py_None
+                ? "Room_Draw(): room.drawn_objects is None (a room is set up by zel6.init_room)"
+                : "Room_Draw(): room.drawn_objects",
+            [&] {
+                return with_diagnostic("Error making tuple from drawn_objects\n", [&] {
+                    return Owned::check(PySequence_Tuple(objects.get()));
+                });
             });
-        } catch (const PyErrorSet &) {
-            add_context(objects.get() == Py_None ? "Room_Draw(): room.drawn_objects is None (a "
-                                                   "room is set up by zel6.init_room)"
-                                                 : "Room_Draw(): room.drawn_objects");
-            throw;
-        }
         surface_of(surface, kTargetName);
         if (views)
             draw_views(room, surface, drawing_list.get());
