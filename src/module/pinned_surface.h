@@ -22,8 +22,13 @@ class PinnedSurface {
 
     // A surface the module made itself and has not yet handed to Python code.
     static PinnedSurface made_here(SDL_Surface *s) { return PinnedSurface(s); }
+    // No surface, which nothing draws with: what a slot holds until a surface is pinned into
+    // it (`if (slot)` tells which).
+    static PinnedSurface none() { return PinnedSurface(nullptr); }
+    explicit operator bool() const { return s_ != nullptr; }
 
     PinnedSurface(PinnedSurface &&) = default;
+    PinnedSurface &operator=(PinnedSurface &&) = default;
     PinnedSurface(const PinnedSurface &) = delete;
     PinnedSurface &operator=(const PinnedSurface &) = delete;
 

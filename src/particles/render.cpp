@@ -135,11 +135,11 @@ int32_t frame_for_age(const CParticle &p, const ParticleType &t, Py_ssize_t fram
 
 // `o` pinned into `out` when it is a Surface of the host's type with its SDL surface; the
 // particle's type holds it.
-bool surface_object(PyObject *o, PyTypeObject *surface_type, std::optional<PinnedSurface> &out) {
+bool surface_object(PyObject *o, PyTypeObject *surface_type, PinnedSurface &out) {
     if (surface_type == nullptr || !PyObject_TypeCheck(o, surface_type))
         return false;
     try {
-        out.emplace(pin_held(o, "particle shape"));
+        out = pin_held(o, "particle shape");
         return true;
     } catch (const PyErrorSet &) { // a Surface whose SDL surface is gone draws nothing
         PyErr_Clear();
@@ -187,7 +187,7 @@ bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out)
 DrawContext::Shape &DrawContext::look_up(Shape &e, const ParticleType &t) {
     e.type = &t;
     e.shape = t.shape;
-    e.surface.reset();
+    e.surface = PinnedSurface::none();
     e.as_is = -1;
     surface_object(t.shape, surface_type, e.surface);
     return e;
@@ -208,7 +208,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
     } else if (!resolve_source(p, ctx.surface_type, src)) {
         return false;
     }
-    const PinnedSurface &shape = known ? *known->surface : *src.surface;
+    const PinnedSurface &shape = known ? known->surface : src.surface;
     SDL_Surface *S = shape.sdl();
 
     const float pos = float(double(p.ttl) / double(p.lifespan));

@@ -21,8 +21,8 @@ namespace qv::part {
 // of a sprite (first frame, or the frame for its age when animated). False when the shape is
 // neither (nothing is drawn). `surface_type` is the host's pygame Surface type, or null.
 struct Source {
-    std::optional<PinnedSurface> surface; // held by the particle's type
-    int32_t frame;                        // -1 for a Surface shape
+    PinnedSurface surface = PinnedSurface::none(); // held by the particle's type
+    int32_t frame;                                 // -1 for a Surface shape
 };
 bool resolve_source(const CParticle &p, PyTypeObject *surface_type, Source &out);
 
@@ -44,8 +44,8 @@ class DrawContext {
 
     struct Shape {
         const ParticleType *type = nullptr;
-        PyObject *shape = nullptr;            // the type's shape when it was looked up
-        std::optional<PinnedSurface> surface; // none: the shape draws nothing
+        PyObject *shape = nullptr;                     // the type's shape when it was looked up
+        PinnedSurface surface = PinnedSurface::none(); // none: the shape draws nothing
         int8_t as_is = -1; // 1 if additive drawing adds `surface` as it is; -1 unknown
     };
     // The entry of `t`, whose shape is set and is not a sprite (a sprite's frame depends on
