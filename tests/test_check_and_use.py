@@ -9,7 +9,7 @@ import pytest
 import quorvel
 import zel6
 from conftest import run_python
-from roomkit import game, make_room  # noqa: F401
+from roomkit import make_room
 
 DISPLAY = """
 import pygame, quorvel, zel6, zelapi
