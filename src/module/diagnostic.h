@@ -20,12 +20,7 @@ void diagnostic(const char *line, A... args) {
 // Runs `step`; when it fails, writes `line` beside its error, which goes on as it was.
 template <class F>
 decltype(auto) with_diagnostic(const char *line, F &&step) {
-    try {
-        return step();
-    } catch (const PyErrorSet &) {
-        diagnostic("%s", line);
-        throw;
-    }
+    return on_failure(step, [line] { diagnostic("%s", line); });
 }
 
 } // namespace qv

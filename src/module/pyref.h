@@ -229,15 +229,21 @@ inline void add_context(const char *where, ...) {
     added.restore();
 }
 
-// Runs `step`; when it fails, its error is given the context `where` (add_context) and goes on.
-template <class F>
-decltype(auto) with_context(const char *where, F &&step) {
+// Runs `step`; when it fails, runs `then` (which may add to the error) and lets the error go.
+template <class F, class G>
+decltype(auto) on_failure(F &&step, G &&then) {
     try {
         return step();
     } catch (const PyErrorSet &) {
-        add_context("%s", where);
+        then();
         throw;
     }
+}
+
+// Runs `step`; when it fails, its error is given the context `where` (add_context) and goes on.
+template <class F>
+decltype(auto) with_context(const char *where, F &&step) {
+    return on_failure(step, [where] { add_context("%s", where); });
 }
 
 // The type name of an object, for messages of the form "... must be X, not %.200s".

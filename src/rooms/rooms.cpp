@@ -143,13 +143,9 @@ void draw_without_views(PyObject *room, PyObject *surface, PyObject *drawing_lis
     set_current_view(room, 0);
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(drawing_list); ++i) {
         PyObject *o = PyTuple_GET_ITEM(drawing_list, i);
-        Owned draw;
-        try {
-            draw = with_diagnostic("ERror!\n", [&] { return attr(o, n.Draw); });
-        } catch (const PyErrorSet &) {
-            add_context("Room_Draw(): room.drawn_objects[%zd]", i);
-            throw;
-        }
+        Owned draw =
+            on_failure([&] { return with_diagnostic("ERror!\n", [&] { return attr(o, n.Draw); }); },
+                       [&] { add_context("Room_Draw(): room.drawn_objects[%zd]", i); });
         with_diagnostic("Error!\n", [&] { Owned::check(PyObject_CallNoArgs(draw.get())); });
         surface_of(surface, kTargetName); // pygame.error once draw code closed the display
     }
