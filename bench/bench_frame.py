@@ -16,6 +16,7 @@
 Every pair is checked to draw the same pixels (the floor excepted) before it is timed."""
 import os
 import random
+import subprocess
 import sys
 import tempfile
 
@@ -152,27 +153,49 @@ def recorded_boxes(target):
     return draw_rectangle
 
 
-def floor_of(log, recording, screen):
+def floor_of(log, recording, screen, fast=False):
     """The logged work as a function: each fill as it came, each run of blits onto one target
-    as one Surface.blits call; what was drawn on `recording` goes onto `screen`."""
+    as one Surface.blits call (with `fast`, each run of plain (image, place) blits as one
+    pygame-ce Surface.fblits call); what was drawn on `recording` goes onto `screen`."""
     steps = []
     for target, kind, args in log:
         target = screen if target is recording else target
-        if kind == "blit" and steps and steps[-1][1] == "blits" and steps[-1][0] is target:
+        if kind == "blit":
+            kind = "fblits" if fast and len(args) == 2 else "blits"
+        if kind != "fill" and steps and steps[-1][1] == kind and steps[-1][0] is target:
             steps[-1][2].append(args)
-        elif kind == "blit":
-            steps.append((target, "blits", [args]))
+        elif kind != "fill":
+            steps.append((target, kind, [args]))
         else:
             steps.append((target, "fill", args))
     fill, blits = pygame.Surface.fill, pygame.Surface.blits
+    fblits = getattr(pygame.Surface, "fblits", None)
 
     def floor():
         for target, kind, args in steps:
             if kind == "fill":
                 fill(target, *args)
+            elif kind == "fblits":
+                fblits(target, args)
             else:
                 blits(target, args, False)
     return floor
+
+
+def logged_floor(room, screen, fast=False):
+    """The fills and blits of one Python frame of `room` (instances and backgrounds; a room
+    without particles), logged as they happen, as a function (floor_of). The drawing
+    functions bound before are bound again after."""
+    recording = Recording(screen.get_size(), 0, screen)
+    Recording.log = []
+    bound = zelapi.draw_sprite_ext, zelapi.draw_rectangle
+    zelapi.draw_sprite_ext = pyframe.sprite_drawing(recording, recording.blit)
+    zelapi.draw_rectangle = recorded_boxes(recording)
+    try:
+        pyframe.draw_frame(room, recording)
+    finally:
+        zelapi.draw_sprite_ext, zelapi.draw_rectangle = bound
+    return floor_of(Recording.log, recording, screen, fast)
 
 
 class BusyRoom:
@@ -261,6 +284,112 @@ def run_busy_room(bench, group, screen, count):
     scene.done()
 
 
+# -- the sprite room: what a frame costs per instance ---------------------------------------
+
+SPRITE_COUNTS = (1000, 10000, 100000)
+CULLED = 10000
+
+
+class SpriteRoom:
+    """roomscene's room of `count` instances without particles, all drawn by default, or one
+    in ten a box drawn by draw code (`code`). About 85% of the instances lie outside each
+    view; with `off_view` every one but the followed player lies outside both."""
+
+    def __init__(self, screen, count, code=False, off_view=False):
+        self.screen = screen
+        zelapi.draw_sprite_ext = quorvel.draw_sprite_ext
+        zelapi.draw_rectangle = quorvel.draw_rectangle
+        zel6.Room_DrawBackgrounds = quorvel.Room_DrawBackgrounds
+        zelapi.boot(screen)
+        zel6.Room_DrawBackgrounds = HOST_DRAW_BACKGROUNDS
+        boxes = count // 10 if code else 0
+        self.room = roomscene.build(quorvel, room=quorvel.ZelRoom(), sprites=count - boxes, boxes=boxes,
+                                    sparks=False)
+        if off_view:
+            # Instances are drawn on the display through either view's mapping, whatever its
+            # port: view 0's shows room x below 640, view 1's (about the player at 400, 300)
+            # x 320 to 480.
+            rng = random.Random(count)
+            for inst in list(self.room.instances)[1:]:
+                inst.x = rng.uniform(720, 940)
+        self.draw()  # the first frame resolves the draw handlers and fills the caches
+        self.draw()
+
+    def draw(self):
+        quorvel.Room_Draw(self.room, self.screen)
+
+    def in_python(self):
+        zelapi.draw_sprite_ext = pyframe.sprite_drawing(self.screen)
+        zelapi.draw_rectangle = HOST_DRAW_RECTANGLE
+        try:
+            pyframe.draw_frame(self.room, self.screen)
+        finally:
+            zelapi.draw_sprite_ext, zelapi.draw_rectangle = quorvel.draw_sprite_ext, quorvel.draw_rectangle
+
+    def floor(self, fast=False):
+        return logged_floor(self.room, self.screen, fast)
+
+    def done(self):
+        zelapi.draw_sprite_ext, zelapi.draw_rectangle = HOST_DRAW_SPRITE_EXT, HOST_DRAW_RECTANGLE
+        zelapi.boot(self.screen)
+
+
+def floors(scene):
+    """The floors of a scene: fills + Surface.blits, and fills + fblits where pygame has it."""
+    found = [("fills + Surface.blits of the same images", scene.floor())]
+    if hasattr(pygame.Surface, "fblits"):
+        found.append(("fills + fblits of the same images", scene.floor(fast=True)))
+    return found
+
+
+def run_sprite_room(bench, group, screen, count):
+    """Room_Draw against the floors of its own blits; the frame's median time."""
+    scene = SpriteRoom(screen, count)
+    scene.draw()
+    ours = pixels(screen)
+    name = f"Room_Draw sprites 2 views {count} instances"
+    for anchor, floor in floors(scene):
+        floor()
+        check_same(f"{name} against {anchor}", ours, pixels(screen))
+        bench.compare(name, "Room_Draw", anchor, scene.draw, floor, group=group)
+    spent = bench.median_time(scene.draw)
+    scene.done()
+    return spent
+
+
+def run_draw_code_room(bench, group, screen, count=1000):
+    scene = SpriteRoom(screen, count, code=True)
+    scene.draw()
+    ours = pixels(screen)
+    scene.in_python()
+    check_same("sprite room with draw code", ours, pixels(screen))
+    name = f"Room_Draw sprites 2 views {count} instances, one in ten with draw code"
+    bench.compare(name, "Room_Draw", "pure-Python frame", scene.draw, scene.in_python, group=group)
+    for anchor, floor in floors(scene):
+        bench.compare(name, "Room_Draw", anchor, scene.draw, floor, group=group)
+    scene.done()
+
+
+def run_culled(bench, group, screen):
+    """The time of an instance that a view leaves undrawn: a room of CULLED instances outside
+    both views against the room of its player alone, per instance and view."""
+    crowded = SpriteRoom(screen, CULLED, off_view=True)
+    crowded_s = bench.median_time(crowded.draw)
+    empty = SpriteRoom(screen, 0)
+    empty_s = bench.median_time(empty.draw)
+    empty.done()
+    bench.report("culled instance", "Room_Draw, per instance and view", (crowded_s - empty_s) / (2 * CULLED),
+                 "budget of 25 ns", 25e-9, group=group)
+
+
+def peak_memory_mb(count):
+    """Peak resident memory of an interpreter that builds the sprite room of `count` and draws
+    it, in MB (a fresh process: the peak is a process's)."""
+    done = subprocess.run([sys.executable, os.path.abspath(__file__), "--peak", str(count)],
+                          capture_output=True, text=True, check=True)
+    return float(done.stdout.split()[-1])
+
+
 # -- one large alpha image ------------------------------------------------------------------
 
 def run_alpha_blit(bench, group, screen):
@@ -306,5 +435,27 @@ def run(bench, group):
     zelapi.boot(screen)
     for count in COUNTS:
         run_busy_room(bench, group, screen, count)
+    per_instance = {count: run_sprite_room(bench, group, screen, count) / count for count in SPRITE_COUNTS}
+    bench.report(f"Room_Draw sprites 2 views {SPRITE_COUNTS[-1]} instances, per instance", "Room_Draw",
+                 per_instance[SPRITE_COUNTS[-1]], f"per instance at {SPRITE_COUNTS[-2]}",
+                 per_instance[SPRITE_COUNTS[-2]], group=group)
+    run_draw_code_room(bench, group, screen)
+    run_culled(bench, group, screen)
+    for count in (0, SPRITE_COUNTS[-1]):
+        bench.note(f"peak memory MB, sprite room of {count}", peak_memory_mb(count))
     run_alpha_blit(bench, group, screen)
     zelapi.boot(screen)
+
+
+def draw_for_peak(count):
+    """Builds the sprite room of `count`, draws three frames, prints the peak memory in MB."""
+    scene = SpriteRoom(display(), count)
+    scene.draw()
+    # VmHWM, not getrusage: ru_maxrss carries the parent's peak over fork and exec.
+    with open("/proc/self/status") as f:
+        peak_kb = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+    print(peak_kb / 1024)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--peak"]:
+    draw_for_peak(int(sys.argv[2]))

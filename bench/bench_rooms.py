@@ -27,6 +27,27 @@ def run_instancelist(bench, group):
                   loop(stmt, {"l": list(items), "x": items[500]}), group=group)
 
 
+class PlainInstance:
+    """An instance of a plain class with the host instance's attributes, as before ZelInstance."""
+
+    def __init__(self):
+        self.id, self.x, self.y, self.hspeed, self.vspeed = 1, 2.0, 3.0, 0.0, 0.0
+        self.sprite_index, self.image_index, self.image_xscale, self.image_yscale = None, 0, 1.0, 1.0
+        self.image_angle, self.image_blend, self.image_alpha, self.depth = 0, 0xFFFFFF, 1.0, 0
+
+
+def run_instance_attributes(bench, group):
+    """Game code reading and writing an instance's attributes: a drawing attribute (a field of
+    ZelInstance) and another (in the instance's dictionary), on the host's instance against
+    an instance of a plain class."""
+    ours, plain = zelapi.ObjectInstance(2, 3), PlainInstance()
+    for stmt, what in (("o.x", "self.x read"), ("o.hspeed", "self.hspeed read"),
+                       ("o.x = 1.5", "self.x write")):
+        bench.compare(what, "zelapi.ObjectInstance (ZelInstance)", "plain class instance",
+                      loop(stmt, {"o": ours}), loop(stmt, {"o": plain}), group=group)
+    zelapi.instances.pop(ours.id, None)
+
+
 def run_frame(bench, group):
     """Both frames draw the same room, a ZelRoom; each sets the runtime's drawing functions it uses (two
     stores), and quorvel's are the ones registered, as a runtime using quorvel registers them."""
@@ -77,11 +98,21 @@ def run_sprite(bench, group):
 
     bench.compare("draw_sprite_ext cache hit", "quorvel.draw_sprite_ext", "host draw_sprite_ext",
                   drawings(quorvel.draw_sprite_ext), drawings(HOST_DRAW_SPRITE_EXT), group=group)
+    screen = pygame.display.get_surface()
+    placed = pyframe.sprite_drawing(screen, lambda image, at: blits.append((image, at)))
+    blits = []
+    for mix in mixes:
+        placed(sprite, 0, 200.5, 150.25, *mix)
+    replay = loop("s.blits(b, False)", {"s": screen, "b": blits}, ops=20)
+    replay.ops *= len(blits)
+    bench.compare("draw_sprite_ext cache hit", "quorvel.draw_sprite_ext", "Surface.blits of the same images",
+                  drawings(quorvel.draw_sprite_ext), replay, group=group)
     zelapi.room = None
 
 
 def run(bench, group):
     display()
     run_instancelist(bench, group)
+    run_instance_attributes(bench, group)
     run_frame(bench, group)
     run_sprite(bench, group)

@@ -26,6 +26,17 @@ GOALS = {
     ("scale x2 smoothed 64x64", "pygame rotozoom at angle 0"): 2.0,
     ("scale x2 smoothed 640x480", "pygame rotozoom at angle 0"): 2.0,
     ("flip_h 1920x1080", "memory copy of the same bytes"): 0.6,
+    ("Room_Draw sprites 2 views 1000 instances", "fills + Surface.blits of the same images"): 1.5,
+    ("Room_Draw sprites 2 views 10000 instances", "fills + Surface.blits of the same images"): 1.5,
+    ("Room_Draw sprites 2 views 1000 instances", "fills + fblits of the same images"): 1.0,
+    ("Room_Draw sprites 2 views 10000 instances", "fills + fblits of the same images"): 1.0,
+    ("Room_Draw sprites 2 views 1000 instances, one in ten with draw code",
+     "fills + Surface.blits of the same images"): 1.0,
+    ("culled instance", "budget of 25 ns"): 1.0,
+    ("Room_Draw sprites 2 views 100000 instances, per instance", "per instance at 10000"): 1 / 1.25,
+    # No slower than before (within the noise of a few-nanosecond read).
+    ("self.x read", "plain class instance"): 0.9,
+    ("self.hspeed read", "plain class instance"): 0.9,
 }
 
 
@@ -33,6 +44,11 @@ GOALS = {
 # per-pixel alpha one pixel at a time), beside pygame-ce the goal is to keep up with it.
 PYGAME_CE_GOALS = {
     ("alpha blit 640x480", "pygame per-pixel-alpha blit"): 1.0,
+    ("draw_sprite_ext cache hit", "Surface.blits of the same images"): 1.2,
+    # The sprite room is asked to be 1.5 times pygame 2's blits; beside pygame-ce, whose
+    # blitter is vectorised, its goal is its fblits floor.
+    ("Room_Draw sprites 2 views 1000 instances", "fills + Surface.blits of the same images"): None,
+    ("Room_Draw sprites 2 views 10000 instances", "fills + Surface.blits of the same images"): None,
 }
 
 

@@ -38,6 +38,7 @@ class Bench:
         self.repeats = repeats
         self.min_sample_s = min_sample_s
         self.results = []
+        self.notes = {}
         self.distribution = distribution()
 
     def _loops_for(self, fn):
@@ -84,6 +85,21 @@ class Bench:
             anchor_times.append(anchor_run())
         return self._record(group, name, subject, anchor, statistics.median(subject_times),
                             statistics.median(anchor_times))
+
+    def median_time(self, fn):
+        """The median time of a call of `fn`, sampled as compare samples."""
+        loops = self._loops_for(fn)
+        return statistics.median(self._sample(fn, loops) for _ in range(self.repeats))
+
+    def report(self, name, subject, subject_s, anchor, anchor_s, group=""):
+        """Records a comparison of two times measured elsewhere (derived from other timings,
+        or a fixed budget)."""
+        return self._record(group, name, subject, anchor, subject_s, anchor_s)
+
+    def note(self, name, value):
+        """A measured value that is no time (a peak memory), kept in the run's meta file."""
+        self.notes[name] = value
+        print(f"{name:<44} {value:.1f}", flush=True)
 
     def _record(self, group, name, subject, anchor, subject_s, anchor_s):
         result = {

@@ -43,8 +43,9 @@ def drawing_mixes(count):
              alphas[(n // 5) % 4]) for n in range(count)]
 
 
-def build(quorvel, room=None, sprites=SPRITES, boxes=BOXES):
-    """The busy room (a fresh zel6.Room unless `room` is given), made current in zelapi."""
+def build(quorvel, room=None, sprites=SPRITES, boxes=BOXES, sparks=True):
+    """The busy room (a fresh zel6.Room unless `room` is given), made current in zelapi;
+    without its particle system of sparks when `sparks` is false."""
     reset_game()
     rng = random.Random(1234)
     for name in ("spr_a", "spr_b", "spr_c"):
@@ -104,9 +105,10 @@ def build(quorvel, room=None, sprites=SPRITES, boxes=BOXES):
         inst.box_alpha = (1.0, 0.5, 1.0, 0.25)[n % 4]
         inst.box_outline = (0, 0, 1, 1)[(n // 4) % 4]
         add(inst)
-    sparks = zelapi.py_ParticleSystem(depth=-100)
-    sparks.burst(160, 200, 64, speed=2.5, ttl=50, colour=0x40FFFF)
-    room.drawn_objects.append(sparks)
+    if sparks:
+        system = zelapi.py_ParticleSystem(depth=-100)
+        system.burst(160, 200, 64, speed=2.5, ttl=50, colour=0x40FFFF)
+        room.drawn_objects.append(system)
     zel6.Room_ResortDrawnObjects(room)
     zelapi.room = room
     return room

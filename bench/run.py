@@ -99,6 +99,7 @@ def main():
     print(f"\n{len(short)} comparison(s) short of their goals" + (":" if short else ""))
     for r in short:
         print(f"  {r['name']} against {r['anchor']}: {r['ratio']:.2f}, goal {goal_of(r['name'], r['anchor'], bench.distribution):.2f}")
+    meta["notes"] = bench.notes
     meta_path = os.path.splitext(args.out)[0] + "-meta.json"
     print(f"wrote {bench.write(args.out)} and {write_meta(meta, meta_path)}")
 

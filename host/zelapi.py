@@ -1,8 +1,8 @@
 """Game runtime stand-in, module ``zelapi``: the scripting namespace.
 
 Draw code runs with this module's dictionary as its globals, where ``quorvel`` is the module
-itself (imported at the end of this one, so that quorvel finds this module registered when it
-is imported first from here); quorvel reads ``self``,
+itself (imported once this module is registered, so that quorvel finds it when it is imported
+first from here; before the instances, whose base type it gives); quorvel reads ``self``,
 ``fps``, ``game``, ``room``, ``py_self_stack``, ``py_draw_props``, ``py_ParticleSystem``,
 ``draw_sprite_ext``, ``__color_to_int`` and ``pygame`` here.
 """
@@ -55,11 +55,14 @@ def __color_to_int(colour):
 
 # -- instances ------------------------------------------------------------------------------
 
+import quorvel  # noqa: E402  (for draw code and the instances' base type)
+
 instances = {}  # instance id -> instance
 
 
-class ObjectInstance:
-    """Base of every object instance; each gets the next id from 100001 on."""
+class ObjectInstance(quorvel.ZelInstance):
+    """Base of every object instance; each gets the next id from 100001 on. Its drawing
+    attributes are quorvel.ZelInstance's fields, which Room_Draw reads directly."""
 
     next_id = 100001
 
@@ -101,7 +104,7 @@ class ObjectInstance:
         """Saved without compiled code (code does not pickle): a resolved draw handler that is
         code is resolved again when the loaded instance is first drawn, and draw code text
         compiled by Room_Compile is compiled again on loading."""
-        state = dict(self.__dict__)
+        state = super().__getstate__()
         if not isinstance(state.get("py_Draw", 0), int):
             del state["py_Draw"]
         if isinstance(state.get("draw_code"), str):
@@ -109,7 +112,7 @@ class ObjectInstance:
         return state
 
     def __setstate__(self, state):
-        self.__dict__.update(state)
+        super().__setstate__(state)
         if isinstance(state.get("draw_code"), str):
             self.draw_code_c = compile(self.draw_code, f"<draw {type(self).__name__}>", "exec")
 
@@ -431,5 +434,3 @@ def boot(screen):
     quorvel.RegisterInstancesDict(instances, ObjectInstance, ObjectInstanceZero, py_ParticleSystem)
     return quorvel
 
-
-import quorvel  # noqa: E402  (for draw code; last, once this module's names exist)

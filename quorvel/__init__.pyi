@@ -346,6 +346,22 @@ class ZelRoom:
     def HandleKeyrelease(self, event: Any, /) -> Any: ...
     def HandleKeypress(self, event: Any, /) -> Any: ...
 
+class ZelInstance:
+    """A base type for instances: the drawing attributes (py_Draw, sprite_index, image_index, x, y, image_xscale, image_yscale, image_angle, image_blend, image_alpha) are fields that Room_Draw reads directly."""
+    py_Draw: Any
+    sprite_index: Any
+    image_index: Any
+    x: Any
+    y: Any
+    image_xscale: Any
+    image_yscale: Any
+    image_angle: Any
+    image_blend: Any
+    image_alpha: Any
+    def __init__(self) -> None: ...
+    def __getstate__(self) -> dict[str, Any]: ...
+    def __setstate__(self, state: dict[str, Any], /) -> None: ...
+
 class Floatlist8:
     """A list of 8 floats."""
     __hash__: ClassVar[None]  # type: ignore[assignment]

@@ -53,3 +53,16 @@ def instance(room, x=0, y=0, draw=None, spr=None, obj=None, depth=0):
 
 def pixels(surface):
     return pygame.image.tostring(surface, "RGBX")
+
+
+def frame_shots(draw, room, step, frames=3):
+    """The display after each of `frames` frames of `room` drawn by `draw` from black, with
+    `step(room)` between them."""
+    screen = pygame.display.get_surface()
+    screen.fill((0, 0, 0))
+    shots = []
+    for _ in range(frames):
+        draw(room, screen)
+        shots.append(pixels(screen))
+        step(room)
+    return shots

@@ -10,6 +10,7 @@ the cycles to be collected.
 Both also run their cases in several random orders, so that a fault that shows only after
 other cases have run is found: the orders come from one seed, written to the terminal as the
 tests start and taken from QUORVEL_LEAK_SEED to replay them."""
+import copy
 import ctypes
 import gc
 import os
@@ -127,15 +128,22 @@ def world():
     inst = zelapi.ObjectInstance(2, 2, None, 0, obj=zel6.ObjectDefinition("obj", draw=["x = 1"]))
     zel6.Room_AddInstance(room, inst)
     room.drawn_objects.append(inst)
+    # drawn by default from its record, with values of changing kinds
+    sprite_room = zel6.init_room(quorvel.ZelRoom(), "rm", 16, 12, eight=quorvel.Floatlist8)
+    zel6.set_view(sprite_room, 0, (0, 0, 16, 12), (0, 0, 8, 6))
+    drawn = zelapi.ObjectInstance(2, 2, spr, 0, obj=zel6.ObjectDefinition("obj"))
+    drawn.py_Draw = 1
+    sprite_room.drawn_objects.append(drawn)
     saved_room, zelapi.room = zelapi.room, room
     ptype = quorvel.part_type_create()
     quorvel.part_type_life(ptype, 1, 2)
     quorvel.part_type_shape(ptype, frame)
     yield dict(target=target, frame=frame, spr=spr, rle=rle_surface(), game=game, room=room,
-               inst=inst, ptype=ptype, counter=quorvel.Beancounter(),
+               inst=inst, sprite_room=sprite_room, drawn=drawn, ptype=ptype, counter=quorvel.Beancounter(),
                pickled_room=pickle.dumps(zel6.init_room(quorvel.ZelRoom(), "r", 8, 8, eight=quorvel.Floatlist8)))
     zelapi.room = saved_room
     zelapi.instances.pop(inst.id, None)
+    zelapi.instances.pop(drawn.id, None)
     zel6.game = saved
     quorvel.set_SDL_screen(SCREEN)
     zelapi.boot(SCREEN)
@@ -213,6 +221,10 @@ CASES = {
     "single particles": (lambda w: quorvel.CParticle_dec_ttl(quorvel.CParticle_new_size_color(w["ptype"], 1, 2, 3, 4)),
                          lambda w: quorvel.CParticle_step(w["ptype"])),
     "Room_Draw": (lambda w: quorvel.Room_Draw(w["room"], SCREEN), lambda w: quorvel.Room_Draw(w["room"], 3)),
+    "ZelInstance": (lambda w: copy.deepcopy(pickle.loads(pickle.dumps(filled_instance()))),
+                    lambda w: quorvel.ZelInstance().__setstate__(3)),
+    "ZelInstance drawing": (lambda w: draw_moved(w, quorvel.ZelVar(1.5), 2.5),
+                            lambda w: draw_moved(w, 1.0, float("nan"))),
     "draw_rectangle": (lambda w: quorvel.draw_rectangle(1, 1, 5, 4, 1), lambda w: quorvel.draw_rectangle(1, 1, "5", 4)),
     "InstanceList": (lambda w: (instance_list(w)[0], w["inst"].id in instance_list(w),
                                 pickle.loads(pickle.dumps(quorvel.InstanceList()))),
@@ -232,6 +244,24 @@ def on_display(display, world, subimg=0):
         quorvel.sprite_scalecache_add(world["spr"], "d", subimg, 4, 4, 0, 0, 0x123456, 200, 1)
     finally:
         quorvel.set_SDL_screen(SCREEN)
+
+
+class Instance(quorvel.ZelInstance):
+    pass
+
+
+def filled_instance():
+    inst = Instance()
+    inst.x, inst.sprite_index, inst.image_blend, inst.other = 1.5, None, (1, 2, 3), [4]
+    return inst
+
+
+def draw_moved(w, x, alpha):
+    """The sprite room's instance moved (its record made again) and drawn."""
+    w["drawn"].x = x
+    w["drawn"].image_alpha = alpha
+    quorvel.Room_Draw(w["sprite_room"], SCREEN)
+    w["drawn"].x = 2.0
 
 
 def configured_type(shape):
@@ -362,8 +392,16 @@ def room_cycles():
     return [il, room]
 
 
+def instance_cycles():
+    inst = quorvel.ZelInstance()
+    inst.sprite_index = inst
+    sub = Instance()
+    sub.x, sub.other = sub, [inst, sub]
+    return [inst, sub]
+
+
 # Reference cycles through every object field a script can set.
-CYCLES = [zelvar_cycles, sprite_cycle, background_cycle, room_cycles]
+CYCLES = [zelvar_cycles, sprite_cycle, background_cycle, room_cycles, instance_cycles]
 
 
 def count(types):
@@ -374,7 +412,7 @@ def count(types):
 def test_cycles_are_collected_under_collector_stress(order_seed, order, rounds=3000):
     """Each round builds the cycles in an order of its own, drawn from the seed."""
     types = {quorvel.ZelVar, quorvel.ZelSprite, quorvel.BackgroundData, quorvel.InstanceList,
-             quorvel.ZelRoom}
+             quorvel.ZelRoom, quorvel.ZelInstance}
     gc.collect()
     before = count(types)
     threshold = gc.get_threshold()

@@ -142,4 +142,4 @@ def test_a_call_needing_an_empty_binding_names_it(host, monkeypatch):
 def test_types_are_registered_in_their_fixed_order():
     types = [name for name, value in vars(quorvel).items() if isinstance(value, type)]
     assert types == ["ZelVar", "ZelSprite", "BackgroundData", "RoomTileData", "InstanceList", "ZelRoom",
-                     "Floatlist8", "Beancounter"]
+                     "Floatlist8", "Beancounter", "ZelInstance"]

@@ -10,7 +10,7 @@ import quorvel_testhooks as testhooks
 import zel6
 import zelapi
 from conftest import run_python, SURFACE_NAME
-from roomkit import bind, instance, make_room, pixels, sprite
+from roomkit import bind, frame_shots, instance, make_room, pixels, sprite
 
 import pyframe
 import roomscene
@@ -748,14 +748,7 @@ def draw_frames(draw, own, kind, frames=3):
     quorvel.random_seed(77)
     room = roomscene.build(quorvel, room=quorvel.ZelRoom() if kind == "zelroom" else None,
                            sprites=300, boxes=60)
-    screen = pygame.display.get_surface()
-    screen.fill((0, 0, 0))
-    shots = []
-    for _ in range(frames):
-        draw(room, screen)
-        shots.append(pixels(screen))
-        roomscene.step(room)
-    return shots
+    return frame_shots(draw, room, roomscene.step, frames)
 
 
 @pytest.mark.parametrize("kind", ["plain", "zelroom"])

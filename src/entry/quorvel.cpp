@@ -20,6 +20,7 @@
 #include "records/floatlist8.h"
 #include "records/sprite.h"
 #include "records/tile.h"
+#include "rooms/instance.h"
 #include "rooms/instancelist.h"
 #include "records/zelroom.h"
 #include "rooms/frame_stats.h"
@@ -173,6 +174,7 @@ const TypeEntry type_entries[] = {
     {add_ZelRoom, "ZelRoom_Type not ready.\n"},
     {add_Floatlist8, "Floatlist8_Type not ready.\n"},
     {add_Beancounter, "Beancounter_Type not ready.\n"},
+    {add_ZelInstance, nullptr},
 };
 
 bool register_types(PyObject *module) {

@@ -149,6 +149,12 @@ SDL_Surface *surface_of(PyObject *o, const char *what) {
     return s;
 }
 
+SDL_Surface *live_surface(PyObject *o) {
+    // The display is left to surface_of, which alone knows whether SDL still has its surface.
+    return is_surface(o) && o != g_display ? reinterpret_cast<pgSurfaceObject *>(o)->surf
+                                           : nullptr;
+}
+
 SDL_Surface *display_surface_of(PyObject *o, const char *function) {
     if (is_surface(o)) {
         SDL_Surface *s = reinterpret_cast<pgSurfaceObject *>(o)->surf;

@@ -30,6 +30,11 @@ SDL_Surface *surface_of(PyObject *o, const char *what);
 // reference and checks: pygame keeps naming a window surface that SDL freed behind its back.
 void register_display(PyObject *o);
 
+// The SDL surface of a pygame Surface, or null for another object or a Surface whose SDL
+// surface is gone, and for the registered display (which surface_of checks); sets no
+// error.
+SDL_Surface *live_surface(PyObject *o);
+
 // surface_of for the registered display: its pygame.error names `function` (when given) and
 // the remedy, registering the new display with set_SDL_screen().
 SDL_Surface *display_surface_of(PyObject *o, const char *function);

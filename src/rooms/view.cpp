@@ -6,6 +6,7 @@
 //
 // Errors are held in the frame as they happen and drawing goes on; each checkpoint writes its
 // line while one is held.
+#include "module/args.h"
 #include "module/call.h"
 #include "module/diagnostic.h"
 #include "module/host.h"
@@ -17,12 +18,14 @@
 #include "pixels/place_py.h"
 #include "rooms/objects.h"
 #include "rooms/frame_stats.h"
+#include "rooms/instance.h"
 #include "rooms/instance_errors.h"
 #include "rooms/rooms.h"
 #include "transforms/spritedraw.h"
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace qv::rooms {
 
@@ -325,7 +328,38 @@ struct Drawing {
     bool own = false;
     CacheKeys keys;
     InstanceReads reads;
+    // The view's mapping and the display's size, kept over a run of instances left undrawn
+    // without running Python code (which could move the view, change the room or replace
+    // the display); read again after anything else.
+    std::optional<ViewMap> view;
+    int display_w = 0, display_h = 0;
+    bool keep_view = false;
 };
+
+// True when the instance is drawn by default and its record shows it wholly off the display:
+// left undrawn with nothing run, read or referenced beyond the instance and its sprite. The
+// view's mapping is read, once per run of such instances, when it is not known; an error
+// there leaves the decision to the full drawing, which meets it again.
+bool leaves_undrawn(ZelInstance *inst, Drawing &with) {
+    if (!with.own || argument_check() != nullptr || inst->fields[kPyDraw] != py_int_one() ||
+        !record_current(inst) || !record_simple(inst))
+        return false;
+    if (!with.view) {
+        try {
+            with.view = current_view_or_identity();
+            const SDL_Surface *display = screen("draw_sprite_ext");
+            with.display_w = display->w;
+            with.display_h = display->h;
+        } catch (const PyErrorSet &) {
+            PyErr_Clear();
+            with.view.reset();
+            return false;
+        }
+    }
+    with.keep_view = sprite_wholly_off(inst->seen[kSpriteIndex], inst->record, *with.view,
+                                       with.display_w, with.display_h);
+    return with.keep_view;
+}
 
 // The value under `name` in `dict` (the instance's dictionary when reading it is equivalent,
 // else null), or null.
@@ -358,28 +392,70 @@ Owned optional_attr_of(PyObject *o, PyObject *dict, PyObject *name) {
     return value;
 }
 
+// The bound sprite drawing of instance o's nine values `read(i)` gives (held while it runs);
+// `sprite` is set to the sprite drawn. An error names the instance and the field at fault.
+template <class Read>
+void draw_read(PyObject *o, Drawing &with, Owned &sprite, Read &&read) {
+    Owned values[9];
+    PyObject *args[9] = {};
+    try {
+        for (int i = 0; i < 9; ++i) {
+            values[i] = read(i);
+            args[i] = values[i].get();
+        }
+        sprite = Owned::ref(args[0]);
+        if (with.own)
+            draw_sprite_ext(args, &with.keys);
+        else
+            Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
+    } catch (const PyErrorSet &) {
+        name_the_instance(o, args);
+        throw;
+    }
+}
+
 // Default drawing: the host's draw_sprite_ext with the instance's nine drawing attributes,
 // or quorvel's own sprite drawing directly when that is what the host has bound. `sprite` is
 // set to the sprite drawn.
 bool draw_default(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, Owned &sprite) {
     return frame.attempt([&] {
         const auto attrs = draw_names();
-        Owned values[9];
-        PyObject *args[9] = {};
-        try {
+        draw_read(o, with, sprite, [&](int i) { return attr_of(o, dict, attrs[i + 1]); });
+    });
+}
+
+// Default drawing of a ZelInstance: from its record when every value is simple and the
+// drawing is quorvel's own (and checks no arguments), else as draw_default with the values
+// read from its fields.
+bool draw_fields(Frame &frame, PyObject *o, ZelInstance *inst, Drawing &with, Owned &sprite) {
+    return frame.attempt([&] {
+        // The view's mapping, when the test for leaving the instance read it or found it, and
+        // the record was current: nothing has run since.
+        const bool view_current = with.view && record_current(inst);
+        if (with.own && argument_check() == nullptr && refresh_record(inst)) {
+            // Held: the drawing can run Python code, which may change the fields and record.
+            const SpriteValues values = inst->record;
+            Owned drawn[9];
+            PyObject *args[9];
             for (int i = 0; i < 9; ++i) {
-                values[i] = attr_of(o, dict, attrs[i + 1]);
-                args[i] = values[i].get();
+                drawn[i] = Owned::ref(inst->seen[i + 1]);
+                args[i] = drawn[i].get();
             }
             sprite = Owned::ref(args[0]);
-            if (with.own)
-                draw_sprite_ext(args, &with.keys);
-            else
-                Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
-        } catch (const PyErrorSet &) {
-            name_the_instance(o, args);
-            throw;
+            try {
+                draw_sprite_values(args[0], args[7], values, &with.keys,
+                                   view_current ? &*with.view : nullptr);
+            } catch (const PyErrorSet &) {
+                name_the_instance(o, args);
+                throw;
+            }
+            return;
         }
+        const auto attrs = draw_names();
+        draw_read(o, with, sprite, [&](int i) {
+            PyObject *field = inst->fields[i + 1];
+            return field ? Owned::ref(field) : attr(o, attrs[i + 1]); // unset: getattr's error
+        });
     });
 }
 
@@ -393,13 +469,15 @@ bool is_int_zero(PyObject *o) {
 
 // Default drawing through the bound draw_sprite_ext; false, with the error held, when the
 // host has none.
-bool draw_by_sprite(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, stats::Drawn &how,
-                    Owned &key) {
+bool draw_by_sprite(Frame &frame, PyObject *o, ZelInstance *fielded, PyObject *dict,
+                    Drawing &with, stats::Drawn &how, Owned &key) {
     if (with.draw_fn == nullptr) {
         frame.attempt([] { host(HostFn::draw_sprite_ext); });
         return false;
     }
     how = stats::Drawn::sprite;
+    if (fielded)
+        return draw_fields(frame, o, fielded, with, key);
     return draw_default(frame, o, dict, with, key);
 }
 
@@ -408,28 +486,46 @@ bool draw_by_sprite(Frame &frame, PyObject *o, PyObject *dict, Drawing &with, st
 bool draw_instance(Frame &frame, PyObject *o, Drawing &with, stats::Drawn &how, Owned &key) {
     how = stats::Drawn::resolved;
     Owned dict, handler;
+    ZelInstance *fielded = record_instance(o);
     if (!frame.attempt([&] {
+            if (fielded) {
+                handler = Owned::ref(fielded->fields[kPyDraw]);
+                return;
+            }
             dict = with.reads.dict_of(o);
             handler = optional_attr_of(o, dict.get(), names().py_Draw);
         }))
         return false;
-    if (!handler || is_int_zero(handler.get())) {
+    // The int 1 (one object in CPython) is what resolution sets: default drawing.
+    const bool one = handler.get() == py_int_one();
+    if (!one && (!handler || is_int_zero(handler.get()))) {
         bool by_default = false;
         const bool ok = init_instance_drawfunc(frame, o, by_default);
         if (!by_default)
             return ok;
         // Resolved to default drawing: drawn in this draw too, read afresh after the
-        // resolution's Python code.
-        if (!frame.attempt([&] { dict = with.reads.dict_of(o); }))
+        // resolution's Python code (which may even have changed the instance's class).
+        fielded = record_instance(o);
+        if (!fielded && !frame.attempt([&] { dict = with.reads.dict_of(o); }))
             return false;
-        return draw_by_sprite(frame, o, dict.get(), with, how, key) && ok;
+        return draw_by_sprite(frame, o, fielded, dict.get(), with, how, key) && ok;
     }
-    if (PyLong_CheckExact(handler.get()))
-        return draw_by_sprite(frame, o, dict.get(), with, how, key);
+    if (one || PyLong_CheckExact(handler.get()))
+        return draw_by_sprite(frame, o, fielded, dict.get(), with, how, key);
     how = stats::Drawn::code;
     const bool ok = run_draw_code(frame, o, handler.get());
     key = std::move(handler);
     return ok;
+}
+
+// The drawing list holds its objects in depth order, which is no order in memory: each
+// instance a view leaves undrawn is a wait for memory unless its lines were asked for while
+// the instances before it were drawn. A hint only: it never faults, whatever the object.
+constexpr Py_ssize_t kPrefetchAhead = 8;
+void prefetch_instance(PyObject *o) {
+    const char *p = reinterpret_cast<const char *>(o);
+    for (size_t line = 0; line < sizeof(ZelInstance); line += 64)
+        __builtin_prefetch(p + line);
 }
 
 } // namespace
@@ -476,6 +572,19 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     bool ok = true;
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject *o = PyTuple_GET_ITEM(depthsorted, i);
+        if (i + kPrefetchAhead < count)
+            prefetch_instance(PyTuple_GET_ITEM(depthsorted, i + kPrefetchAhead));
+        if (!with.keep_view || frame.held()) // a checkpoint line runs sys.stderr's code
+            with.view.reset();
+        with.keep_view = false;
+        // An instance left undrawn costs only the test, while no error is held (a held one
+        // writes the checkpoint lines).
+        if (ZelInstance *inst = record_instance(o);
+            inst != nullptr && !frame.held() && leaves_undrawn(inst, with)) {
+            if (timed)
+                stats::add_object(stats::Drawn::sprite, inst->seen[kSpriteIndex], o, lap());
+            continue;
+        }
         frame.checkpoint("Error after GI %d\n", int(i));
         if (ps_type != nullptr && Py_TYPE(o) == reinterpret_cast<PyTypeObject *>(ps_type)) {
             if (v != 0)
@@ -505,7 +614,7 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
             frame.checkpoint("Error drawing instance\n");
         }
         // Draw code that closed the display stops the frame with pygame's error.
-        if (!frame.attempt([&] { surface_of(surface_py, kTargetName); }))
+        if (!with.keep_view && !frame.attempt([&] { surface_of(surface_py, kTargetName); }))
             return false;
     }
     frame.checkpoint("An error has occurred\n");

@@ -45,8 +45,8 @@ int int_of(double v, const char *what) {
     return int(t);
 }
 
-// A script colour as a colour value (red in the low byte): a number's low 24 bits, or the
-// first three items of a sequence, each 0 to 255. Text is neither.
+} // namespace
+
 uint32_t colour_value(PyObject *colour) {
     // Held: a sequence's iteration runs Python code that may drop the variable's cell.
     const Owned held = Owned::ref(unwrap_zelvar(colour));
@@ -78,6 +78,8 @@ uint32_t colour_value(PyObject *colour) {
     return value;
 }
 
+namespace {
+
 // The frames of a sprite that is not a record: AttributeError naming the argument when it has
 // none, since any object can be passed here.
 Owned frames_of(PyObject *sprite, PyObject *name) {
@@ -103,22 +105,29 @@ long int_attr(PyObject *o, PyObject *name) {
     return v;
 }
 
-// Removes `key` from the exact dict `cache` and gives its value, or null when it is missing.
-Owned pop_exact(PyObject *cache, PyObject *key) {
+// Moves `key` of the exact dict `cache` to its end and gives its value, or null when it is
+// missing. The key is hashed once where the interpreter lets the hash be handed on.
+Owned move_to_end_exact(PyObject *cache, PyObject *key) {
 #if PY_VERSION_HEX >= 0x030D0000
     PyObject *value = nullptr;
     check(PyDict_Pop(cache, key, &value));
-    return Owned::steal(value);
+    Owned hit = Owned::steal(value);
+    if (hit)
+        check(PyDict_SetItem(cache, key, hit.get()));
 #else
-    Owned hit = Owned::ref(PyDict_GetItemWithError(cache, key));
+    const Py_hash_t hash = PyObject_Hash(key);
+    if (hash == -1)
+        throw_error();
+    Owned hit = Owned::ref(_PyDict_GetItem_KnownHash(cache, key, hash));
     if (!hit) {
         if (PyErr_Occurred())
             throw_error();
         return hit;
     }
-    check(PyDict_DelItem(cache, key));
-    return hit;
+    check(_PyDict_DelItem_KnownHash(cache, key, hash));
+    check(_PyDict_SetItem_KnownHash(cache, key, hit.get(), hash));
 #endif
+    return hit;
 }
 
 // The cached image for `key`, moved to the end of the cache (a dict keeps insertion order, so
@@ -127,12 +136,8 @@ Owned pop_exact(PyObject *cache, PyObject *key) {
 Owned cached(PyObject *cache, PyObject *key) {
     if (cache == Py_None)
         return Owned();
-    if (PyDict_CheckExact(cache)) {
-        Owned hit = pop_exact(cache, key);
-        if (hit)
-            check(PyDict_SetItem(cache, key, hit.get()));
-        return hit;
-    }
+    if (PyDict_CheckExact(cache))
+        return move_to_end_exact(cache, key);
     Owned hit = Owned::check(PyObject_CallMethodObjArgs(cache, names().pop, key, Py_None, nullptr));
     if (hit.get() == Py_None)
         return Owned();
@@ -303,38 +308,104 @@ PyObject *CacheKeys::key(PyObject *frame, const long long (&parts)[5]) {
 }
 
 void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
-    // Gather: the arguments, the frame, the view, the colour, the origin and the cache entry.
-    // Each can run Python code, which may re-create any Surface's pixels or replace the
-    // display: sizes and pixel values are read from surfaces as numbers, never held.
-    const Names &n = names();
     if (ArgumentCheck check = argument_check()) [[unlikely]]
         check(args, 9, kSignature);
-    PyObject *sprite = args[0];
-    int subimg = 0;
-    double x = 0, y = 0, xscale = 0, yscale = 0, angle = 0, alpha = 0;
-    convert_arg(args[1], kSignature, 1, subimg);
-    convert_arg(args[2], kSignature, 2, x);
-    convert_arg(args[3], kSignature, 3, y);
-    convert_arg(args[4], kSignature, 4, xscale);
-    convert_arg(args[5], kSignature, 5, yscale);
-    convert_arg(args[6], kSignature, 6, angle);
-    convert_arg(args[8], kSignature, 8, alpha);
-    Py_ssize_t frame = 0;
-    Owned frame_obj = frame_of(sprite, subimg, frame);
+    SpriteValues values;
+    convert_arg(args[1], kSignature, 1, values.subimg);
+    convert_arg(args[2], kSignature, 2, values.x);
+    convert_arg(args[3], kSignature, 3, values.y);
+    convert_arg(args[4], kSignature, 4, values.xscale);
+    convert_arg(args[5], kSignature, 5, values.yscale);
+    convert_arg(args[6], kSignature, 6, values.angle);
+    convert_arg(args[8], kSignature, 8, values.alpha);
+    draw_sprite_values(args[0], args[7], values, keys);
+}
 
-    const ViewMap view = current_view_or_identity();
-    Placement at{};
-    at.x = (x - view.xview) * view.xscale + view.xport;
-    at.y = (y - view.yview) * view.yscale + view.yport;
-    at.xscale = xscale * view.xscale;
-    at.yscale = yscale * view.yscale;
-    const SDL_Surface *fs = surface_of(frame_obj.get(), "sprite subimage");
-    at.w = int_of(double(fs->w) * at.xscale, "width");
-    at.h = int_of(double(fs->h) * at.yscale, "height");
+namespace {
+
+// The placement of a frame of fw x fh drawn with `values` through `view`, up to its origin;
+// false when its size is zero, which draws nothing. Throws for a size or angle out of range.
+bool place(const SpriteValues &values, const ViewMap &view, int fw, int fh, Placement &at) {
+    at.x = (values.x - view.xview) * view.xscale + view.xport;
+    at.y = (values.y - view.yview) * view.yscale + view.yport;
+    at.xscale = values.xscale * view.xscale;
+    at.yscale = values.yscale * view.yscale;
+    at.w = int_of(double(fw) * at.xscale, "width");
+    at.h = int_of(double(fh) * at.yscale, "height");
     if (at.w == 0 || at.h == 0)
+        return false;
+    at.clockwise = int_of(values.angle, "angle");
+    return true;
+}
+
+// The frame `subimg` of a sprite record whose frames are a list, borrowed: read without
+// running Python code or taking a reference. Null for any other sprite or an empty list.
+PyObject *record_frame(PyObject *sprite, int subimg) {
+    if (!Py_IS_TYPE(sprite, &ZelSprite_Type))
+        return nullptr;
+    PyObject *frames = reinterpret_cast<ZelSprite *>(sprite)->subimages;
+    if (frames == nullptr || !PyList_CheckExact(frames) || PyList_GET_SIZE(frames) == 0)
+        return nullptr;
+    const Py_ssize_t count = PyList_GET_SIZE(frames);
+    Py_ssize_t index = subimg;
+    if (index < 0 || index >= count) { // a division only where it is needed
+        index = subimg % count;
+        if (index < 0)
+            index += count;
+    }
+    return PyList_GET_ITEM(frames, index);
+}
+
+} // namespace
+
+bool sprite_wholly_off(PyObject *sprite, const SpriteValues &values, const ViewMap &view, int dw,
+                       int dh) {
+    // Only where the full drawing could neither raise nor run Python code before its own
+    // test: a record's frame that is a live Surface, a colour value already known, finite
+    // values, sizes and angle well within range.
+    PyObject *frame = record_frame(sprite, values.subimg);
+    const SDL_Surface *fs = frame ? live_surface(frame) : nullptr;
+    if (fs == nullptr || !values.has_rgb)
+        return false;
+    const ZelSprite *spr = reinterpret_cast<const ZelSprite *>(sprite);
+    const double sx = std::fabs(values.xscale * view.xscale);
+    const double sy = std::fabs(values.yscale * view.yscale);
+    const double fw = fs->w * sx, fh = fs->h * sy;
+    constexpr double kFar = 1e9; // sizes, angles and positions that convert without error
+    if (!(fw < kFar && fh < kFar && std::fabs(values.angle) < kFar &&
+          std::fabs(values.alpha) < kFar))
+        return false;
+    // A reach from (x, y) that holds Placement::wholly_off's bound at any angle, so that what
+    // this leaves, that leaves too, before any work on the cache: with the origin's distance
+    // dx, dy from the frame's centre, |dx| + |dy| bounds the turned bound's first root and
+    // half the width plus half the height its second; one pixel for each truncated size.
+    const double dx = std::fabs(double(spr->xorigin) - fs->w / 2.0) * sx;
+    const double dy = std::fabs(double(spr->yorigin) - fs->h / 2.0) * sy;
+    const double reach = dx + dy + (fw + fh) / 2 + 6;
+    const double x = (values.x - view.xview) * view.xscale + view.xport;
+    const double y = (values.y - view.yview) * view.yscale + view.yport;
+    // NaN anywhere fails every comparison: not known to be off.
+    return x - reach >= dw || y - reach >= dh || x + reach <= 0 || y + reach <= 0;
+}
+
+void draw_sprite_values(PyObject *sprite, PyObject *colour, const SpriteValues &values,
+                        CacheKeys *keys, const ViewMap *view_read) {
+    // Gather: the frame, the view, the colour, the origin and the cache entry. Each can run
+    // Python code, which may re-create any Surface's pixels or replace the display: sizes and
+    // pixel values are read from surfaces as numbers, never held.
+    const Names &n = names();
+    const double alpha = values.alpha;
+    Py_ssize_t frame = 0;
+    Owned frame_obj = frame_of(sprite, values.subimg, frame);
+
+    // A mapping read before stands where finding the frame ran no Python code.
+    const ViewMap view =
+        view_read && record_frame(sprite, values.subimg) ? *view_read : current_view_or_identity();
+    Placement at{};
+    const SDL_Surface *fs = surface_of(frame_obj.get(), "sprite subimage");
+    if (!place(values, view, fs->w, fs->h, at))
         return;
-    at.clockwise = int_of(angle, "angle");
-    const uint32_t rgb = colour_value(args[7]);
+    const uint32_t rgb = values.has_rgb ? values.rgb : colour_value(colour);
     const uint32_t colori = SDL_MapRGB(screen("draw_sprite_ext")->format, Uint8(rgb & 0xFF),
                                        Uint8((rgb >> 8) & 0xFF), Uint8((rgb >> 16) & 0xFF));
     QV_REQUIRE(!std::isnan(alpha), PyExc_ValueError,
@@ -361,7 +432,7 @@ void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
                    type_name(sprite));
         if (cache.get() != Py_None)
             evict_oldest(cache.get());
-        image = sprite_scalecache_add(spr, key.get(), int(frame), at.w, at.h, at.clockwise, args[7],
+        image = sprite_scalecache_add(spr, key.get(), int(frame), at.w, at.h, at.clockwise, colour,
                                       int32_t(colori), opacity, 0);
     }
     // Pin: after the last call that can run Python code, the cached image, then the display.

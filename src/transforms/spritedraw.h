@@ -3,7 +3,9 @@
 #pragma once
 
 #include "module/pyref.h"
+#include "records/roomfields.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qv {
@@ -28,6 +30,33 @@ class CacheKeys {
 
 // Builds a new scale cache key (frame, w, h, clockwise, colori, opacity).
 Owned cache_key(PyObject *frame, const long long (&parts)[5]);
+
+// draw_sprite_ext's colour as a colour value (red in the low byte): a number's low 24 bits,
+// or the first three items of a sequence, each 0 to 255. Text is neither.
+uint32_t colour_value(PyObject *o);
+
+// The arguments of draw_sprite_ext after their conversion; `rgb` (the colour value) is
+// taken from the colour object where the drawing needs it unless `has_rgb`.
+struct SpriteValues {
+    int subimg = 0;
+    double x = 0, y = 0, xscale = 0, yscale = 0, angle = 0, alpha = 0;
+    uint32_t rgb = 0;
+    bool has_rgb = false;
+};
+
+// True when draw_sprite_values would draw nothing for lying wholly off the display, and
+// would neither raise nor run Python code before it knew: decided without a reference or a
+// call into Python, with the view mapping `view` onto a display of dw x dh. False when it
+// cannot tell so.
+bool sprite_wholly_off(PyObject *sprite, const SpriteValues &values, const ViewMap &view, int dw,
+                       int dh);
+
+// draw_sprite_ext of converted values: `sprite` and `colour` are the sprite and colour
+// objects (borrowed; the colour goes to the cache builder); throws with the error set.
+// `view_read`, when given, is the current view's mapping as read with no Python code run
+// since.
+void draw_sprite_values(PyObject *sprite, PyObject *colour, const SpriteValues &values,
+                        CacheKeys *keys, const ViewMap *view_read = nullptr);
 
 // draw_sprite_ext(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha) onto the
 // display, from nine borrowed values; throws with the error set. `keys`, when given, are the

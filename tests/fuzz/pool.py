@@ -358,6 +358,51 @@ def _act_resize():
         pygame.display.get_surface()
 
 
+# Values a hook gives an instance's drawing attribute: of every kind draw_sprite_ext takes
+# or refuses, numbers whose conversion runs a hook, and values whose finaliser runs one when
+# the attribute (and the frame's record of it) lets them go.
+def _field_value():
+    roll = ACT_RNG.randrange(10)
+    if roll == 0:
+        return float("nan")
+    if roll == 1:
+        return 2 ** 70
+    if roll == 2:
+        return quorvel.ZelVar(ACT_RNG.choice([3, 2.5, -1]))
+    if roll == 3:
+        return Hostile(ACT_RNG.choice([0, 2, 255]), ACT_RNG.choice(["int", "index", "float"]),
+                       ACT_RNG.choice(["none", "raise", "fields", "instsprite", "gc"]))
+    if roll == 4:
+        return Hostile(1, "del", ACT_RNG.choice(["none", "fields", "drawlist", "instsprite", "gc"]))
+    if roll == 5:
+        return "7"
+    if roll == 6:
+        return (10, 20, 30)
+    return ACT_RNG.choice([0, 1, -3, 0.5, 2.0, 1e300, -1e300])
+
+
+FIELDS = ["sprite_index", "image_index", "x", "y", "image_xscale", "image_yscale", "image_angle",
+          "image_blend", "image_alpha", "py_Draw"]
+
+
+def _act_fields():
+    """A drawing attribute of one of the call's instances set to a value of any kind, or
+    deleted; the handler reset, set to default drawing or to a number."""
+    if not INSTANCES:
+        return
+    inst = ACT_RNG.choice(INSTANCES)
+    name = ACT_RNG.choice(FIELDS)
+    if ACT_RNG.random() < 0.15:
+        try:
+            delattr(inst, name)
+        except AttributeError:
+            pass
+    elif name == "py_Draw":
+        inst.py_Draw = ACT_RNG.choice([0, 1, 2, 1.0])
+    else:
+        setattr(inst, name, _field_value())
+
+
 def _act(action):
     """What a hostile hook does when it runs."""
     if action in DISRUPTIVE:
@@ -415,6 +460,8 @@ def _act(action):
         _act_instsprite()
     elif action == "drawlist":
         _act_drawlist()
+    elif action == "fields":
+        _act_fields()
 
 
 # The value each hook returns when its action is "wrong" (a value of the wrong kind).
@@ -920,16 +967,60 @@ def _recording_ports(draw_backgrounds):
     return record
 
 
+class FixedX:
+    """A data descriptor for x: getattr takes it before the instance's field."""
+
+    def __get__(self, inst, owner=None):
+        return 7.5 if inst is not None else self
+
+    def __set__(self, inst, value):
+        pass
+
+
+class PlainInstance:
+    """An instance of a plain Python class, beside the host's: its attributes live in its
+    dictionary."""
+
+    def __init__(self, x=0.0, y=0.0, sprite=None, depth=0, obj=None):
+        self.x, self.y, self.sprite_index, self.depth, self.object_index = float(x), float(y), sprite, depth, obj
+        self.image_index = 0
+        self.image_xscale = self.image_yscale = 1.0
+        self.image_angle = 0
+        self.image_blend = 0xFFFFFF
+        self.image_alpha = 1.0
+        if obj is not None:
+            obj.instances.append(self)
+
+
+def instance_class(kind):
+    """A class of instances: the host's, a subclass made for the call that overrides a
+    drawing attribute (a data descriptor, a class default, __getattr__, __slots__), or a
+    plain Python class."""
+    base = zelapi.ObjectInstance
+    if kind == "descriptor":
+        return type("WithX", (base,), {"x": FixedX()})
+    if kind == "default":
+        return type("WithAlpha", (base,), {"image_alpha": 0.5})
+    if kind == "getattr":
+        return type("WithGetattr", (base,), {"__getattr__": lambda self, name: 0x123456})
+    if kind == "slots":
+        return type("WithSlots", (base,), {"__slots__": ("extra",)})
+    if kind == "plain":
+        return PlainInstance
+    return type("Sub", (base,), {}) if kind == "sub" else base
+
+
 def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
-               sprites=0, following=False, blend=0xFFFFFF, view_hook=None, view_item=None):
+               sprites=0, following=False, blend=0xFFFFFF, view_hook=None, view_item=None,
+               kinds=("host",)):
     """The current room: a host Room or a ZelRoom of w x h, with the given views ((view,
     port) rectangles), an instance per entry of `draws` (the source texts of its draw
-    actions), `sprites` instances drawn by default in colour `blend`, particle systems whose
-    py_RealDraw runs the texts of `systems`, then the `extra` items in its drawing list.
-    `view_hook` (field, action) makes a plain room's per-view list `field` a HostileViews;
-    `view_item` (field, view, hook, action) makes that view's item of the list a Hostile.
-    Draw code may call act(action); the surfaces the host draws backgrounds into are
-    targets of "reinit"."""
+    actions), `sprites` instances drawn by default in colour `blend`, of the classes `kinds`
+    names in turn (instance_class), particle systems whose py_RealDraw runs the texts of
+    `systems`, then the `extra` items in its drawing list. `view_hook` (field, action)
+    makes a plain room's per-view list `field` a HostileViews; `view_item` (field, view,
+    hook, action) makes that view's item of the list a Hostile. Draw code may call
+    act(action); the surfaces the host draws backgrounds into are targets of "reinit"."""
     if kind == "plain":
         r = zel6.Room("rm", w, h)
     else:
@@ -962,7 +1053,8 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
         SURFACES.append(spr.subimages[0])
         spr.w = spr.h = 4
         zel6.game.sprites.append(spr)
-        inst = zelapi.ObjectInstance(5 * n, 4, spr, 0, obj=zel6.ObjectDefinition("sobj"))
+        cls = instance_class(kinds[n % len(kinds)])
+        inst = cls(5 * n, 4, spr, 0, obj=zel6.ObjectDefinition("sobj"))
         inst.image_blend = blend
         if n % 2 == 0:
             inst.py_Draw = 1  # drawn by default from the first frame on

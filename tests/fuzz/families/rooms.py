@@ -59,13 +59,24 @@ DRAW_CODE = [
     "act('drawlist')",
     "act('mode')",
     "act('display')",
+    # the drawing attributes read through the instances' fields and the frame's record
+    "act('fields')",
+    "act('fields'); act('fields'); act('fields')",
+    "del self.x",
+    "del self.sprite_index",
+    "self.image_blend = (1, 2)",
+    "self.x = 2**1100",
+    "self.__setstate__({'image_alpha': None, 'x': 3})",
+    "type(self) is not ObjectInstance and setattr(type(self), 'x', property(lambda s: 7.0))",
+    "for o in room.drawn_objects[:6]: o.image_angle = 2**40",
 ]
 
 # What hooks reached in the middle of drawing do: free or replace what the drawing uses.
 HOOK_ACTIONS = ["reinit", "rebind", "props", "room", "instsprite", "drawlist", "mode", "quit",
-                "display", "sprite", "raise", "none"]
+                "display", "sprite", "raise", "none", "fields"]
 # The hooks through which a list item is converted to a number or a truth value.
 CONVERSIONS = ["float", "index", "int", "bool"]
+INSTANCE_KINDS = ["host", "host", "sub", "descriptor", "default", "getattr", "slots", "plain"]
 VIEW_FIELDS = ["view_xview", "view_yview", "view_xport", "view_yport", "view_wport", "view_hport",
                "view_wview", "view_hview", "view_visible", "view_object"]
 
@@ -100,7 +111,9 @@ def room(gen):
     if gen.chance(0.3):
         parts.append(f"systems={[gen.choice(DRAW_CODE) for _ in range(gen.r.randint(1, 2))]!r}")
     if gen.chance(0.3):
-        parts.append(f"sprites={gen.r.randint(1, 2)}")
+        parts.append(f"sprites={gen.r.randint(1, 4)}")
+        if gen.chance(0.5):
+            parts.append(f"kinds={[gen.choice(INSTANCE_KINDS) for _ in range(gen.r.randint(1, 3))]!r}")
     if gen.chance(0.15):
         parts.append(f"extra=[{gen.any()}]")
     if gen.chance(0.1):

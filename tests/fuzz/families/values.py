@@ -1,6 +1,7 @@
 """The types: construction, the number protocol, comparisons, subscripts, attributes, calls,
-iteration, methods and every pickling and copying path, of ZelVar, the records, Floatlist8
-and Beancounter, each operand drawn from the whole pool."""
+iteration, methods and every pickling and copying path, of ZelVar, the records, Floatlist8,
+Beancounter and ZelInstance (and the host's instances derived from it), each operand drawn
+from the whole pool."""
 import quorvel
 from fuzz.families import Call, family
 
@@ -84,13 +85,15 @@ def value(gen, type_name):
         return f"instances({gen.r.randint(0, 4)}, {', '.join(gen.any() for _ in range(gen.r.randint(0, 2)))})"
     if type_name == "ZelRoom" and roll < 0.8:
         return "room()"
+    if type_name == "ZelInstance" and roll < 0.8:
+        return f"instance_class({gen.choice(['host', 'sub', 'descriptor', 'slots'])!r})()"
     if type_name in ("Floatlist8", "Beancounter") and roll < 0.8:
         return f"{t}({', '.join(gen.any() for _ in range(gen.r.randint(0, 9)))})"
     return f"{t}()"
 
 
 TYPES = ["ZelVar", "ZelSprite", "BackgroundData", "RoomTileData", "Floatlist8", "Beancounter",
-         "InstanceList", "ZelRoom"]
+         "InstanceList", "ZelRoom", "ZelInstance"]
 
 
 def operation(gen, type_name):
