@@ -4,6 +4,7 @@ draws them, beside instances of plain Python classes in the same room."""
 import copy
 import gc
 import pickle
+import re
 import weakref
 
 import pytest
@@ -163,7 +164,9 @@ def test_a_bad_value_raises_what_it_raises_for_a_plain_instance(game, screen, fi
         room.drawn_objects.append(inst)
         with pytest.raises(error) as raised:
             quorvel.Room_Draw(room, screen)
-        errors.append(str(raised.value).replace(type(inst).__name__, "<instance>"))
+        # the same words, but for the instance's id and repr
+        message = re.sub(r"instance \d+ \(<[^>]*>\)", "instance", str(raised.value))
+        errors.append(message.replace(type(inst).__name__, "<class>"))
     assert errors[0] == errors[1]
 
 

@@ -469,8 +469,8 @@ bool is_int_zero(PyObject *o) {
 
 // Default drawing through the bound draw_sprite_ext; false, with the error held, when the
 // host has none.
-bool draw_by_sprite(Frame &frame, PyObject *o, ZelInstance *fielded, PyObject *dict,
-                    Drawing &with, stats::Drawn &how, Owned &key) {
+bool draw_by_sprite(Frame &frame, PyObject *o, ZelInstance *fielded, PyObject *dict, Drawing &with,
+                    stats::Drawn &how, Owned &key) {
     if (with.draw_fn == nullptr) {
         frame.attempt([] { host(HostFn::draw_sprite_ext); });
         return false;
