@@ -170,6 +170,26 @@ def test_a_bad_value_raises_what_it_raises_for_a_plain_instance(game, screen, fi
     assert errors[0] == errors[1]
 
 
+@pytest.mark.parametrize("where", [lambda inst: None, off_display], ids=["shown", "off the display"])
+def test_checked_mode_checks_an_instance_drawn_from_its_record(game, screen, where):
+    """Checked mode refuses an alpha outside 0 to 1 wherever the instance lies: the record
+    neither draws it nor leaves it undrawn past the check."""
+    bind(True)
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 640, 480), (0, 0, 640, 480))
+    inst = zelapi.ObjectInstance(20, 30, sprite(), 0, obj=zel6.ObjectDefinition("obj"))
+    inst.py_Draw, inst.image_alpha = 1, 5.0
+    where(inst)
+    room.drawn_objects.append(inst)
+    quorvel.Room_Draw(room, screen)  # unchecked: drawn, or left, from the record
+    was = quorvel.set_checks(True)
+    try:
+        with pytest.raises(ValueError, match="alpha"):
+            quorvel.Room_Draw(room, screen)
+    finally:
+        quorvel.set_checks(was)
+
+
 def test_a_sprite_without_frames_raises_even_off_the_display(game, screen):
     bind(True)
     room = make_room()
