@@ -151,8 +151,7 @@ SDL_Surface *surface_of(PyObject *o, const char *what) {
 
 SDL_Surface *live_surface(PyObject *o) {
     // The display is left to surface_of, which alone knows whether SDL still has its surface.
-    return is_surface(o) && o != g_display ? reinterpret_cast<pgSurfaceObject *>(o)->surf
-                                           : nullptr;
+    return is_surface(o) && o != g_display ? reinterpret_cast<pgSurfaceObject *>(o)->surf : nullptr;
 }
 
 SDL_Surface *display_surface_of(PyObject *o, const char *function) {
