@@ -131,7 +131,9 @@ def world():
     # drawn by default from its record, with values of changing kinds
     sprite_room = zel6.init_room(quorvel.ZelRoom(), "rm", 16, 12, eight=quorvel.Floatlist8)
     zel6.set_view(sprite_room, 0, (0, 0, 16, 12), (0, 0, 8, 6))
-    drawn = zelapi.ObjectInstance(2, 2, spr, 0, obj=zel6.ObjectDefinition("obj"))
+    drawn_sprite = quorvel.ZelSprite()
+    drawn_sprite.subimages, drawn_sprite.scalecache = [frame], {}
+    drawn = zelapi.ObjectInstance(2, 2, drawn_sprite, 0, obj=zel6.ObjectDefinition("obj"))
     drawn.py_Draw = 1
     sprite_room.drawn_objects.append(drawn)
     saved_room, zelapi.room = zelapi.room, room
@@ -224,7 +226,7 @@ CASES = {
     "ZelInstance": (lambda w: copy.deepcopy(pickle.loads(pickle.dumps(filled_instance()))),
                     lambda w: quorvel.ZelInstance().__setstate__(3)),
     "ZelInstance drawing": (lambda w: draw_moved(w, quorvel.ZelVar(1.5), 2.5),
-                            lambda w: draw_moved(w, 1.0, float("nan"))),
+                            lambda w: w["drawn"].__setstate__(3)),
     "draw_rectangle": (lambda w: quorvel.draw_rectangle(1, 1, 5, 4, 1), lambda w: quorvel.draw_rectangle(1, 1, "5", 4)),
     "InstanceList": (lambda w: (instance_list(w)[0], w["inst"].id in instance_list(w),
                                 pickle.loads(pickle.dumps(quorvel.InstanceList()))),
@@ -257,11 +259,16 @@ def filled_instance():
 
 
 def draw_moved(w, x, alpha):
-    """The sprite room's instance moved (its record made again) and drawn."""
+    """The sprite room's instance moved (its record made again) and drawn; its sprite's cache
+    emptied, which would otherwise fill up to its limit with the frame of every display
+    format another case registers."""
     w["drawn"].x = x
     w["drawn"].image_alpha = alpha
-    quorvel.Room_Draw(w["sprite_room"], SCREEN)
-    w["drawn"].x = 2.0
+    try:
+        quorvel.Room_Draw(w["sprite_room"], SCREEN)
+    finally:
+        w["drawn"].x = 2.0
+        w["drawn"].sprite_index.scalecache.clear()
 
 
 def configured_type(shape):
