@@ -12,7 +12,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from roomkit import bind, frame_shots, make_room, sprite
+from roomkit import bind, frame_shots, make_room, pixels, sprite
 
 import pyframe
 import roomscene

@@ -10,7 +10,7 @@ import quorvel_testhooks as testhooks
 import zel6
 import zelapi
 from conftest import run_python, SURFACE_NAME
-from roomkit import bind, frame_shots, instance, make_room, pixels, sprite
+from roomkit import bind, frame_shots, instance, make_room, sprite
 
 import pyframe
 import roomscene
