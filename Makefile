@@ -137,14 +137,16 @@ wheel-demo: wheel
 	cd out && PYTHONPATH=$(CURDIR)/host $(CURDIR)/$(WHEEL_VENV)-demo/bin/python $(CURDIR)/demo/run.py \
 		--out $(CURDIR)/out/wheel-demo.png
 
-format:
-	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
-
-format-check: deps
-	clang-format --dry-run --Werror $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
-
-# PyPI's ruff and mypy at the versions pinned in tools/lint-requirements.txt, in their own venv.
+# PyPI's clang-format, ruff and mypy at the versions pinned in tools/lint-requirements.txt, in
+# their own venv: the layout that the format check asks for is the same on every Debian release.
 LINT_VENV := .venv-lint
+CPP_SOURCES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp')
+format: lint-deps
+	$(LINT_VENV)/bin/clang-format -i $(CPP_SOURCES)
+
+format-check: lint-deps
+	$(LINT_VENV)/bin/clang-format --dry-run --Werror $(CPP_SOURCES)
+
 $(LINT_VENV)/.installed: tools/lint-requirements.txt | deps
 	$(PYTHON) -m venv --clear $(LINT_VENV)
 	$(LINT_VENV)/bin/pip install --disable-pip-version-check -q -r $<
