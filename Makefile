@@ -21,9 +21,16 @@ ifeq ($(SANITIZE),1)
 RUN := LD_PRELOAD=$(shell gcc -print-file-name=libasan.so):$(shell gcc -print-file-name=libubsan.so) \
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=$(UBSAN_OPTIONS) QUORVEL_BUILD=$(BUILD) $(RUN)
 endif
+# INSTALLED=1: the demo and `make play` run the quorvel that PYTHON has installed (a venv's,
+# PYTHON=venv/bin/python), with nothing built and $(BUILD)/ off the path.
+BUILT := build
+ifeq ($(INSTALLED),1)
+BUILT :=
+RUN := PYTHONPATH=$(CURDIR)/host $(PYTHON)
+endif
 
 .PHONY: help deps test-deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
-	format format-check lint lint-deps test-debian12 test-debian13 test-venv bench-pygame-ce \
+	format format-check lint lint-deps test-debian12 test-debian13 test-venv test-python3.12 bench-pygame-ce \
 	wheel wheel-demo clean
 
 help:
@@ -66,9 +73,18 @@ test: build format-check lint test-deps
 test-debian12 test-debian13: deps
 	tools/debian-row.sh $(@:test-debian%=%)
 
+# VENV_PYTHON makes the venv from another interpreter than /usr/bin/python3.
 PYGAME := pygame-ce
 test-venv: deps lint-deps
 	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy tools/venv-row.sh $(PYGAME) test
+
+# The venv row on a Python 3.12 that the machine has (pyenv's, or python3.12 on PATH), with
+# pygame-ce; skipped, and said so, where there is none.
+test-python3.12: deps lint-deps
+	@python="$$(tools/find-python.sh 3.12)" || { \
+		echo "test-python3.12: SKIPPED: no Python 3.12 here (neither pyenv's nor python3.12 on PATH)"; exit 0; }; \
+	echo "test-python3.12: $$python"; \
+	QUORVEL_MYPY=$(CURDIR)/$(LINT_VENV)/bin/mypy VENV_PYTHON="$$python" tools/venv-row.sh pygame-ce test
 
 # The benchmarks beside PyPI's pygame-ce, in the form of `make bench`.
 bench-pygame-ce: deps
@@ -78,13 +94,13 @@ bench-pygame-ce: deps
 pytest: build
 	$(RUN) -m pytest -q $(or $(ARGS),tests)
 
-demo: build
+demo: $(BUILT)
 	$(RUN) demo/run.py
 
 # A window for a person to play in (arrows, space, Escape quits): the headless driver set above
 # is dropped unless the caller chose a driver. FRAMES=N stops after N frames (0: until quit);
 # PLAY_ARGS passes more options to demo/run.py (--out FILE writes the pictures).
-play: build
+play: $(BUILT)
 	@$(if $(filter file,$(origin SDL_VIDEODRIVER)),env -u SDL_VIDEODRIVER) $(RUN) demo/run.py --play \
 		$(if $(FRAMES),--frames $(FRAMES)) $(PLAY_ARGS)
 

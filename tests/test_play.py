@@ -3,20 +3,31 @@ import json
 import os
 import shutil
 import subprocess
+import sys
+import sysconfig
 import time
 
 import pytest
 
+import quorvel
 from conftest import ROOT, SANITIZED
 
 NEEDS_X = pytest.mark.skipif(not (shutil.which("Xvfb") and shutil.which("xdotool")),
                              reason="needs Xvfb and xdotool (tools/install-deps.sh --test installs them)")
 
 
+def installed_quorvel():
+    """Whether the quorvel under test is installed in the interpreter's packages (a venv row)
+    rather than taken from a build directory of the checkout."""
+    return os.path.abspath(quorvel.__file__).startswith(os.path.abspath(sysconfig.get_paths()["platlib"]) + os.sep)
+
+
 def make_play(env, *variables):
-    """`make play` as a person types it, on the build the tests run on."""
-    command = ["make", "-s", "--no-print-directory", "-C", ROOT, "play", *variables]
-    if SANITIZED:
+    """`make play` as a person types it, on the interpreter, pygame and quorvel the tests run on."""
+    command = ["make", "-s", "--no-print-directory", "-C", ROOT, "play", f"PYTHON={sys.executable}", *variables]
+    if installed_quorvel():
+        command.append("INSTALLED=1")
+    elif SANITIZED:
         command.append("SANITIZE=1")
     env = {k: v for k, v in env.items() if k not in ("SDL_VIDEODRIVER", "MAKEFLAGS", "MAKELEVEL")}
     return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
