@@ -53,11 +53,12 @@ def xdotool(display, *args):
 
 
 def wait_for_window(display, process, seconds=60):
-    """The game's window, found by its class (the script's name; this xdotool does not match
-    SDL's UTF-8 titles), on a server where nothing else runs."""
+    """The game's window, found by the script's name in its class hint (this xdotool does not
+    match SDL's UTF-8 titles), on a server where nothing else runs. SDL2 puts the name in the
+    hint's instance part, SDL3 (also under SDL2's interface) in its class part."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline and process.poll() is None:
-        found = xdotool(display, "search", "--classname", "run.py").stdout.split()
+        found = xdotool(display, "search", "--classname", "--class", "run.py").stdout.split()
         if found:
             return found[0]
         time.sleep(0.2)
@@ -71,7 +72,9 @@ def test_a_window_opens_the_arrows_fly_the_ship_and_escape_quits(x_display):
     game = make_play(dict(os.environ, DISPLAY=x_display), "FRAMES=20000", "PLAY_ARGS=--checksum")
     try:
         window = wait_for_window(x_display, game)
-        assert window, f"no window appeared: {game.communicate(timeout=30)}"
+        if not window:
+            game.kill()
+            pytest.fail(f"no window appeared: {game.communicate(timeout=30)}")
         assert xdotool(x_display, "getwindowgeometry", window).stdout.split()[-1] == "640x480"
         xdotool(x_display, "windowfocus", window)
         xdotool(x_display, "keydown", "Up")

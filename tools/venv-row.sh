@@ -18,8 +18,7 @@ root="$PWD"
 pygame="${1:?usage: tools/venv-row.sh pygame|pygame-ce test|bench [OUT]}"
 action="${2:-test}"
 case "$pygame" in
-    pygame) pin="pygame==2.6.1" ;;
-    pygame-ce) pin="pygame-ce==2.5.9" ;;
+    pygame | pygame-ce) ;; # pinned in tools/NAME-requirements.txt
     *) echo "venv-row: pygame or pygame-ce expected, not '$pygame'" >&2; exit 2 ;;
 esac
 
@@ -35,7 +34,7 @@ hooks="$build/hooks"
 "$base" -m venv --clear "$venv"
 python="$venv/bin/python"
 pip() { "$python" -m pip --disable-pip-version-check -q "$@"; }
-pip install "$pin" -r tools/venv-requirements.txt
+pip install -r "tools/$pygame-requirements.txt" -r tools/venv-requirements.txt
 
 setup_args=()
 [ "${CI:-}" = true ] && setup_args+=(--config-settings=setup-args=-Dwerror=true)
