@@ -44,7 +44,7 @@ play_from_wheel() {  # play_from_wheel X.Y PYTHON WHEEL
     local tag="py$1" python="$2" wheel="$3"
     local venv="$root/.venv-wheel-$tag-demo"
     "$python" -m venv --clear "$venv"
-    pip_in "$venv" install -r tools/pygame-ce-requirements.txt -r tools/host-requirements.txt "$wheel"
+    pip_in "$venv" install -r tools/pygame-ce-requirements.txt "$wheel"
     # Outside the checkout, with only the host runtime on the path: the installed quorvel plays.
     (
         cd "$root/out"
