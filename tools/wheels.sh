@@ -26,7 +26,7 @@ pip_in() {  # pip_in VENV ARGS...
 }
 
 build_wheel() {  # build_wheel X.Y PYTHON: prints the repaired wheel's path
-    local version="$1" python="$2" tag="py$1" abi="cp${1/./}"
+    local python="$2" tag="py$1" abi="cp${1/./}"
     local venv="$root/.venv-wheel-$tag" dist="$root/out/dist/$tag" build="$root/build-wheel-$tag"
     "$python" -m venv --clear "$venv"
     pip_in "$venv" install -r tools/wheel-requirements.txt >&2
