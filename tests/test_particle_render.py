@@ -150,7 +150,10 @@ def test_faded_normal_particle_keeps_its_transparency(screen):
     before = grey_screen(screen)
     draw_one(t, 50, 50)
     after = words(screen)
-    changed = np.argwhere(after != before)
+    # The picture is the display's colour channels: SDL2 over SDL3 writes the spare byte of
+    # every pixel in a blit's rectangle (0xFF), transparent ones included, and SDL2 leaves it.
+    r, g, b, _ = screen.get_masks()
+    changed = np.argwhere((after ^ before) & (r | g | b))
     assert {tuple(p) for p in changed} == {(49, 49), (49, 50), (50, 49), (50, 50)}
 
 

@@ -10,6 +10,7 @@ import pytest
 
 import quorvel
 import quorvel_testhooks
+from conftest import ROOT
 
 # libSDL2-2.0.so.0 from Debian, libSDL2-2-0-<hash>.so... from a wheel; not SDL2_image & co.
 SDL2_LIBRARY = re.compile(r"libSDL2(?![_A-Za-z])")
@@ -54,3 +55,31 @@ def test_modules_link_no_sdl(module):
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", dynamic)
     assert needed, dynamic
     assert not [name for name in needed if "SDL" in name]
+
+
+FIND_PYTHON = os.path.join(ROOT, "tools", "find-python.sh")
+
+
+def fake_python(folder, name, reports):
+    """An executable `name` in `folder` that prints `reports` as its version, as the script asks."""
+    path = folder / name
+    path.write_text(f"#!/bin/sh\necho {reports}\n")
+    path.chmod(0o755)
+    return str(path)
+
+
+@pytest.mark.parametrize("wanted, present, expected", [
+    ("3.99", {"python3.99": "3.99"}, "python3.99"),
+    # a name that runs another version (a pyenv shim of a version not selected) is passed over
+    ("3.99", {"python3.99": "3.11"}, None),
+    ("3.99", {}, None),
+])
+def test_find_python_takes_only_an_interpreter_of_the_version(tmp_path, wanted, present, expected):
+    for name, reports in present.items():
+        fake_python(tmp_path, name, reports)
+    env = {"PATH": f"{tmp_path}:/usr/bin:/bin"}
+    result = subprocess.run([FIND_PYTHON, wanted], capture_output=True, text=True, env=env, timeout=60)
+    if expected is None:
+        assert (result.returncode, result.stdout) == (1, "")
+    else:
+        assert (result.returncode, result.stdout) == (0, f"{tmp_path / expected}\n")

@@ -3,20 +3,31 @@ import json
 import os
 import shutil
 import subprocess
+import sys
+import sysconfig
 import time
 
 import pytest
 
+import quorvel
 from conftest import ROOT, SANITIZED
 
 NEEDS_X = pytest.mark.skipif(not (shutil.which("Xvfb") and shutil.which("xdotool")),
                              reason="needs Xvfb and xdotool (tools/install-deps.sh --test installs them)")
 
 
+def installed_quorvel():
+    """Whether the quorvel under test is installed in the interpreter's packages (a venv row)
+    rather than taken from a build directory of the checkout."""
+    return os.path.abspath(quorvel.__file__).startswith(os.path.abspath(sysconfig.get_paths()["platlib"]) + os.sep)
+
+
 def make_play(env, *variables):
-    """`make play` as a person types it, on the build the tests run on."""
-    command = ["make", "-s", "--no-print-directory", "-C", ROOT, "play", *variables]
-    if SANITIZED:
+    """`make play` as a person types it, on the interpreter, pygame and quorvel the tests run on."""
+    command = ["make", "-s", "--no-print-directory", "-C", ROOT, "play", f"PYTHON={sys.executable}", *variables]
+    if installed_quorvel():
+        command.append("INSTALLED=1")
+    elif SANITIZED:
         command.append("SANITIZE=1")
     env = {k: v for k, v in env.items() if k not in ("SDL_VIDEODRIVER", "MAKEFLAGS", "MAKELEVEL")}
     return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -42,11 +53,12 @@ def xdotool(display, *args):
 
 
 def wait_for_window(display, process, seconds=60):
-    """The game's window, found by its class (the script's name; this xdotool does not match
-    SDL's UTF-8 titles), on a server where nothing else runs."""
+    """The game's window, found by the script's name in its class hint (this xdotool does not
+    match SDL's UTF-8 titles), on a server where nothing else runs. SDL2 puts the name in the
+    hint's instance part, SDL3 (also under SDL2's interface) in its class part."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline and process.poll() is None:
-        found = xdotool(display, "search", "--classname", "run.py").stdout.split()
+        found = xdotool(display, "search", "--classname", "--class", "run.py").stdout.split()
         if found:
             return found[0]
         time.sleep(0.2)
@@ -60,7 +72,9 @@ def test_a_window_opens_the_arrows_fly_the_ship_and_escape_quits(x_display):
     game = make_play(dict(os.environ, DISPLAY=x_display), "FRAMES=20000", "PLAY_ARGS=--checksum")
     try:
         window = wait_for_window(x_display, game)
-        assert window, f"no window appeared: {game.communicate(timeout=30)}"
+        if not window:
+            game.kill()
+            pytest.fail(f"no window appeared: {game.communicate(timeout=30)}")
         assert xdotool(x_display, "getwindowgeometry", window).stdout.split()[-1] == "640x480"
         xdotool(x_display, "windowfocus", window)
         xdotool(x_display, "keydown", "Up")

@@ -20,7 +20,10 @@ def test_the_tutorial_runs_from_start_to_a_room_reloaded_in_a_new_process(tmp_pa
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(HARNESS_PATHS))
     without_numpy = (f"import runpy, sys; sys.modules['numpy'] = None; sys.argv = [{TOOL!r}, {str(tmp_path)!r}]; "
                      f"runpy.run_path({TOOL!r}, run_name='__main__')")
-    result = subprocess.run([sys.executable, "-W", "error::DeprecationWarning", "-c", without_numpy],
+    # pygame 2.6 itself imports pkg_resources for its window icon where setuptools is installed
+    # (Debian 13's python3-pkg-resources), which warns: that is pygame's call, not the tutorial's.
+    pygames_own = "ignore:pkg_resources is deprecated as an API:DeprecationWarning"
+    result = subprocess.run([sys.executable, "-W", "error::DeprecationWarning", "-W", pygames_own, "-c", without_numpy],
                             capture_output=True, text=True, env=env, timeout=300)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.splitlines()[-2:] == ["score 200 after loading; sprite number 0",

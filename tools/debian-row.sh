@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Runs `make test` on Debian RELEASE (12 or 13) with that release's own packages: on this
-# machine when it runs that release, otherwise in a chroot made with debootstrap from the
-# Debian mirror this machine's apt already uses. The chroot gets a copy of the checkout, sets
-# itself up with tools/install-deps.sh as a fresh machine would, and is unmounted and removed
-# afterwards, also when a step fails. The demo's late frame comes back as out/demo-debianN.png.
+# Runs `make test` on Debian RELEASE (12, 13, or testing: forky) with that release's own
+# packages: on this machine when it runs that release, otherwise in a chroot made with
+# debootstrap from the Debian mirror this machine's apt already uses. The chroot gets a copy of
+# the checkout, sets itself up with tools/install-deps.sh as a fresh machine would, and is
+# unmounted and removed afterwards, also when a step fails. The demo's late frame comes back as
+# out/demo-debianN.png. On testing, the venv row also runs on its newest Python (3.15) with
+# pygame-ce, where testing packages that Python.
+# With `wheels X.Y ...`, the release builds and checks the wheels of those Pythons instead
+# (tools/wheels.sh), which come back into out/wheelhouse/.
+#   tools/debian-row.sh 12|13|testing [wheels X.Y ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-release="${1:?usage: tools/debian-row.sh 12|13}"
+release="${1:?usage: tools/debian-row.sh 12|13|testing [wheels X.Y ...]}"
+action="${2:-test}"
+wheel_versions="${*:3}"
+venv_python=""
 case "$release" in
     12) codename=bookworm ;;
     13) codename=trixie ;;
-    *) echo "debian-row: release 12 or 13 expected, not '$release'" >&2; exit 2 ;;
+    testing) codename=forky venv_python=3.15 ;;
+    *) echo "debian-row: release 12, 13 or testing expected, not '$release'" >&2; exit 2 ;;
+esac
+case "$action" in
+    test) ;;
+    wheels) [ -n "$wheel_versions" ] || { echo "debian-row: wheels needs the Python versions" >&2; exit 2; } ;;
+    *) echo "debian-row: test or wheels expected, not '$action'" >&2; exit 2 ;;
 esac
 
 . /etc/os-release
-if [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = "$release" ]; then
-    exec make test
+if [ "${ID:-}" = debian ] && [ "${VERSION_CODENAME:-}" = "$codename" ]; then
+    [ "$action" = test ] && exec make test
+    exec tools/wheels.sh --here-only $wheel_versions
 fi
 
 mirror="$(tools/apt-mirror.sh "$VERSION_CODENAME")" || {
@@ -71,10 +86,18 @@ mount_into() {  # mount_into TARGET MOUNT-ARGS...
     mount "${@:2}" "$root$1"
 }
 
+# A debootstrap older than the release knows it by the script of unstable, which serves testing.
+script=/usr/share/debootstrap/scripts/$codename
+[ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
 echo "debian-row: Debian $release ($codename) from $mirror into $root"
-debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" \
+debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" "$script" \
     >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A mirror's copy of testing can be past the Valid-Until date of its Release file, which apt
+# then refuses; the signatures are still checked.
+if [ "$release" = testing ]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99valid-until"
+fi
 # The certificate authorities this machine adds to Debian's, so that pip inside reaches PyPI
 # as it does here.
 if [ -d /usr/local/share/ca-certificates ]; then
@@ -92,15 +115,48 @@ mount_into /dev/shm -t tmpfs tmpfs
 mkdir -p "$root/src/quorvel"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$root/src/quorvel"
 
-env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
+# The environment of a login session: SDL over SDL3 looks for a Wayland display in
+# XDG_RUNTIME_DIR before it tries X.
+mkdir -m 700 -p "$root/run/user/0"
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/0 CI="${CI:-}" \
+    WERROR="${WERROR:-true}" ACTION="$action" WHEEL_VERSIONS="$wheel_versions" VENV_PYTHON="$venv_python" \
     chroot "$root" /bin/bash -c '
         set -euo pipefail
         cd /src/quorvel
         update-ca-certificates >/dev/null
         git init -q && git add -A
         tools/install-deps.sh
+        packaged() {  # whether the release packages Python $1 with its venv module
+            [ -n "$(apt-cache show --no-all-versions "python$1-venv" 2>/dev/null)" ]
+        }
+        install_python() {  # the headers and venv module of Python $1...
+            local v packages=()
+            for v; do packages+=("python$v-dev" "python$v-venv"); done
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+        }
+        if [ "$ACTION" = wheels ]; then
+            install_python $WHEEL_VERSIONS
+            tools/wheels.sh --here-only $WHEEL_VERSIONS
+            exit 0
+        fi
         make test
         make demo
+        [ -n "$VENV_PYTHON" ] || exit 0
+        if ! packaged "$VENV_PYTHON"; then
+            echo "debian-row: SKIPPED the venv row on Python $VENV_PYTHON: this release does not package it"
+            exit 0
+        fi
+        install_python "$VENV_PYTHON"
+        make test-venv PYGAME=pygame-ce VENV_PYTHON="/usr/bin/python$VENV_PYTHON"
     '
 mkdir -p out
+if [ "$action" = wheels ]; then
+    mkdir -p out/wheelhouse
+    cp "$root"/src/quorvel/out/wheelhouse/*.whl out/wheelhouse/
+    cp "$root"/src/quorvel/out/wheel-demo-py*.png out/
+    exit 0
+fi
 cp "$root/src/quorvel/out/demo.png" "out/demo-debian$release.png"
+for picture in "$root"/src/quorvel/out/demo-pygame-ce-py*.png; do
+    [ ! -e "$picture" ] || cp "$picture" out/
+done

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    g++ pkg-config meson ninja-build clang-format
+    g++ pkg-config meson ninja-build
     python3-dev python3-pytest python3-numpy python3-pygame python3-mesonpy python3-venv python3-pip
     libsdl2-dev libsdl2-gfx-dev libgtest-dev
 )

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A fresh venv of Debian's interpreter (no system site packages, so no Debian pygame) with
-# PyPI's pygame or pygame-ce, quorvel installed into it with pip, and then either the whole
-# test suite and the demo (out/demo-NAME.png) or the benchmarks run against the installed
-# module.
-#   tools/venv-row.sh pygame|pygame-ce test
-#   tools/venv-row.sh pygame|pygame-ce bench OUT.json
+# A fresh venv of an interpreter (Debian's /usr/bin/python3 unless VENV_PYTHON names another;
+# no system site packages, so no Debian pygame) with PyPI's pygame or pygame-ce, quorvel
+# installed into it with pip, and then either the whole test suite and the demo
+# (out/demo-NAME.png) or the benchmarks run against the installed module.
+#   [VENV_PYTHON=python3.X] tools/venv-row.sh pygame|pygame-ce test
+#   [VENV_PYTHON=python3.X] tools/venv-row.sh pygame|pygame-ce bench OUT.json
+# The venv and the build directory are named for the pygame and the Python version
+# (.venv-pygame-ce-py3.11/, build-venv-pygame-ce-py3.11/), so rows of several Pythons coexist.
 # The build runs without build isolation: the venv holds the pinned build tools, and the
 # module is built against the very pygame it is tested beside. The build directory is kept
 # (build-venv-NAME/): quorvel_testhooks, which is never installed, is taken from it, built in
@@ -16,18 +18,23 @@ root="$PWD"
 pygame="${1:?usage: tools/venv-row.sh pygame|pygame-ce test|bench [OUT]}"
 action="${2:-test}"
 case "$pygame" in
-    pygame) pin="pygame==2.6.1" ;;
-    pygame-ce) pin="pygame-ce==2.5.8" ;;
+    pygame | pygame-ce) ;; # pinned in tools/NAME-requirements.txt
     *) echo "venv-row: pygame or pygame-ce expected, not '$pygame'" >&2; exit 2 ;;
 esac
 
-venv="$root/.venv-$pygame"
-build="$root/build-venv-$pygame"
+base="${VENV_PYTHON:-/usr/bin/python3}"
+version="$("$base" -c 'import sys; print("%d.%d" % sys.version_info[:2])')" || {
+    echo "venv-row: cannot run the interpreter '$base'" >&2
+    exit 1
+}
+name="$pygame-py$version"
+venv="$root/.venv-$name"
+build="$root/build-venv-$name"
 hooks="$build/hooks"
-/usr/bin/python3 -m venv --clear "$venv"
+"$base" -m venv --clear "$venv"
 python="$venv/bin/python"
 pip() { "$python" -m pip --disable-pip-version-check -q "$@"; }
-pip install "$pin" -r tools/venv-requirements.txt
+pip install -r "tools/$pygame-requirements.txt" -r tools/venv-requirements.txt
 
 setup_args=()
 [ "${CI:-}" = true ] && setup_args+=(--config-settings=setup-args=-Dwerror=true)
@@ -52,7 +59,7 @@ case "$action" in
     test)
         "$python" tools/check_stub.py
         "$python" -m pytest -q tests
-        "$python" demo/run.py --out "$root/out/demo-$pygame.png"
+        "$python" demo/run.py --out "$root/out/demo-$name.png"
         ;;
     bench)
         "$python" bench/run.py --out "${3:?venv-row: bench needs the output file}"

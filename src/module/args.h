@@ -36,7 +36,7 @@ struct Signature {
 // The plain value that a script value stands for, read before any conversion. The values
 // layer installs its unwrapping of ZelVar (a variable stands for its first cell) when it is
 // registered; until then a value stands for itself.
-using ScriptValueFn = PyObject *(*)(PyObject *o);
+using ScriptValueFn = PyObject *(*)(PyObject * o);
 void set_script_value(ScriptValueFn fn);
 
 // The plain value that `o` stands for (a ZelVar's first cell), as the conversions read it.
