@@ -159,7 +159,7 @@ def run_alpha_blit(bench, group, screen, tag):
 def run_levels(bench, group, tag, size):
     surface = pygame.Surface(size, pygame.SRCALPHA, 32)
     surface.fill((200, 150, 100, 255))
-    levels = ["scalar", "sse2", "avx2"]
+    levels = hooks.simd_levels()
     best = levels.index(quorvel._simd_level())
     for name in KERNELS:
         for lower, higher in zip(levels[:best], levels[1:best + 1]):

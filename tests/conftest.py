@@ -41,9 +41,9 @@ zelapi.boot(SCREEN)
 
 import roomkit  # noqa: E402  (takes the host's drawing functions as booted)
 
-# The SIMD levels of the pixel kernels, lowest first, and those this machine runs (up to the
-# level quorvel starts at).
-SIMD_LEVELS = ["scalar", "sse2", "avx2"]
+# The SIMD levels of the pixel kernels on this architecture, lowest first, and those this
+# machine runs (up to the level quorvel starts at).
+SIMD_LEVELS = quorvel_testhooks.simd_levels()
 AVAILABLE_SIMD_LEVELS = SIMD_LEVELS[: SIMD_LEVELS.index(quorvel._simd_level()) + 1]
 
 

@@ -10,7 +10,7 @@ import pytest
 
 import quorvel
 import quorvel_testhooks as hooks
-from conftest import AVAILABLE_SIMD_LEVELS, SURFACE_NAME, run_python
+from conftest import AVAILABLE_SIMD_LEVELS, SIMD_LEVELS, SURFACE_NAME, run_python
 from pixelkit import put_words, random_surface, words
 
 F32 = np.float32
@@ -548,17 +548,28 @@ def test_satusub_and_translucentify_hooks():
 
 def test_simd_level_switch(level):
     assert quorvel._simd_level() == level
-    with pytest.raises(ValueError, match="must be 'scalar', 'sse2' or 'avx2', not 'mmx'"):
-        hooks.set_simd_level("mmx")
+    names = ", ".join(f"'{name}'" for name in SIMD_LEVELS)
+    # A level of another architecture is none here.
+    for name in ["mmx", *{"sse2", "avx2", "neon"} - set(SIMD_LEVELS)]:
+        with pytest.raises(ValueError, match=f"must be one of {names}, not '{name}'"):
+            hooks.set_simd_level(name)
     assert quorvel._simd_level() == level
 
 
+def test_simd_levels_are_the_architectures():
+    import platform
+    expected = {"x86_64": ["scalar", "sse2", "avx2"], "aarch64": ["scalar", "neon"]}
+    assert SIMD_LEVELS == expected.get(platform.machine(), ["scalar"])
+
+
+@pytest.mark.skipif(len(SIMD_LEVELS) < 2, reason="the scalar level is the only one here")
 def test_simd_environment_only_lowers_the_level():
+    above = SIMD_LEVELS[1]
     code = ("import zel6, zelapi, quorvel, quorvel_testhooks\nprint(quorvel._simd_level())\n"
-            "try:\n    quorvel_testhooks.set_simd_level('sse2')\nexcept ValueError as e:\n    print(e)\n")
+            f"try:\n    quorvel_testhooks.set_simd_level({above!r})\nexcept ValueError as e:\n    print(e)\n")
     result = run_python(code, QUORVEL_SIMD="scalar")
     assert result.stdout.splitlines() == [
-        "scalar", "SIMD level 'sse2' is not available here (highest: 'scalar')"], result.stderr
+        "scalar", f"SIMD level '{above}' is not available here (highest: 'scalar')"], result.stderr
     result = run_python("import zel6, zelapi, quorvel\nprint(quorvel._simd_level())\n",
                         QUORVEL_SIMD="avx512")
     assert result.stdout.strip() == AVAILABLE_SIMD_LEVELS[-1]

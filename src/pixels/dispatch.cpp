@@ -3,9 +3,10 @@
 // without ISA flags, so it runs on any CPU.
 #include "pixels/kernels.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 
 namespace qv::px {
 
@@ -17,6 +18,8 @@ SimdLevel cpu_level() {
     if (__builtin_cpu_supports("avx2"))
         return SimdLevel::avx2;
     return SimdLevel::sse2; // part of every x86-64 CPU
+#elif defined(QV_PIXELS_NEON)
+    return SimdLevel::neon; // Advanced SIMD is part of every AArch64 CPU the ABI runs on
 #else
     return SimdLevel::scalar;
 #endif
@@ -68,6 +71,9 @@ const Kernels &kernels_at(SimdLevel level) {
         return kernels_avx2;
     case SimdLevel::sse2:
         return kernels_sse2;
+#elif defined(QV_PIXELS_NEON)
+    case SimdLevel::neon:
+        return kernels_neon;
 #endif
     default:
         return kernels_scalar;
@@ -87,7 +93,9 @@ SimdLevel simd_ceiling() {
 }
 
 bool set_simd_level(SimdLevel level) {
-    if (level > dispatch().ceiling)
+    // The levels of one architecture rise in the enumeration's order; another's are refused.
+    const bool ours = std::ranges::find(kSimdLevels, level) != std::end(kSimdLevels);
+    if (!ours || level > dispatch().ceiling)
         return false;
     dispatch().level = level;
     return true;
@@ -99,13 +107,15 @@ const char *simd_level_name(SimdLevel level) {
         return "avx2";
     case SimdLevel::sse2:
         return "sse2";
+    case SimdLevel::neon:
+        return "neon";
     default:
         return "scalar";
     }
 }
 
 bool simd_level_from_name(const char *name, SimdLevel *level) {
-    for (SimdLevel l : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2}) {
+    for (SimdLevel l : kSimdLevels) {
         if (std::strcmp(name, simd_level_name(l)) == 0) {
             *level = l;
             return true;

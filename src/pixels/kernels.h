@@ -1,7 +1,8 @@
 // Pixel kernels: the per-row and per-buffer loops of the software pixel operations, free of
-// Python and SDL. Each exists as a portable scalar reference and as SSE2 and AVX2 variants
-// that give exactly the same bytes; the active set is chosen once (simd_level) and can only
-// be lowered, by QUORVEL_SIMD=scalar|sse2|avx2 or set_simd_level.
+// Python and SDL. Each exists as a portable scalar reference and as SIMD variants of the
+// architecture compiled for (SSE2 and AVX2 on x86-64, NEON on ARM64) that give exactly the
+// same bytes; the active set is chosen once (simd_level) and can only be lowered, by
+// QUORVEL_SIMD (scalar|sse2|avx2, scalar|neon) or set_simd_level.
 //
 // Kernels trust their arguments: the entry points clip and check before calling.
 #pragma once
@@ -45,15 +46,24 @@ struct Kernels {
                          size_t rows, size_t len);
 };
 
-enum class SimdLevel { scalar, sse2, avx2 };
+enum class SimdLevel { scalar, sse2, avx2, neon };
 
-// Each variant's own functions (for the differential tests and benchmarks); sse2 and avx2
-// exist only where the compiler targets x86.
+// Each variant's own functions (for the differential tests and benchmarks), and the levels of
+// the architecture compiled for, lowest first: a CPU of it runs a leading part of the list.
+// The SIMD variants exist only on their own architecture (src/pixels/meson.build builds
+// their files under the same conditions); elsewhere the scalar level is the only one.
 extern const Kernels kernels_scalar;
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_PIXELS_X86 1
 extern const Kernels kernels_sse2;
 extern const Kernels kernels_avx2;
+inline constexpr SimdLevel kSimdLevels[] = {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2};
+#elif defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QV_PIXELS_NEON 1
+extern const Kernels kernels_neon;
+inline constexpr SimdLevel kSimdLevels[] = {SimdLevel::scalar, SimdLevel::neon};
+#else
+inline constexpr SimdLevel kSimdLevels[] = {SimdLevel::scalar};
 #endif
 
 // The kernels used by the pixel operations at the current level.
@@ -63,10 +73,11 @@ const Kernels &kernels_at(SimdLevel level);
 SimdLevel simd_level();
 // The highest level this CPU runs, lowered by QUORVEL_SIMD when that names a lower one.
 SimdLevel simd_ceiling();
-// Sets the level; false (and no change) when it lies above simd_ceiling().
+// Sets the level; false (and no change) when it lies above simd_ceiling() or is not one of
+// kSimdLevels.
 bool set_simd_level(SimdLevel level);
 const char *simd_level_name(SimdLevel level);
-// False for a name other than "scalar", "sse2" and "avx2".
+// False for a name that is not one of kSimdLevels (a level of another architecture is none).
 bool simd_level_from_name(const char *name, SimdLevel *level);
 
 // The ceiling and the current level. Each binary that links the kernels has its own; a second

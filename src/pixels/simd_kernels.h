@@ -1,8 +1,9 @@
-// The SIMD kernels, written once over a vector type V and compiled per target (SSE2, AVX2)
-// in an ISA-flagged file that supplies V. Every operation stays inside 128-bit lanes
-// (unpack, multiply, pack), so the 256-bit form needs no cross-lane shuffle.
+// The SIMD kernels, written once over a vector type V and compiled per target (SSE2, AVX2,
+// NEON) in a file of its own that supplies V, with ISA flags where the target needs them.
+// Every operation stays inside 128-bit lanes (unpack, multiply, pack), so the 256-bit form
+// needs no cross-lane shuffle.
 //
-// Included only by the ISA-flagged files, each inside its own anonymous namespace's reach:
+// Included only by the variants' files, each inside its own anonymous namespace's reach:
 // the templates are instantiated with a TU-local V, so no copy leaks to portable callers.
 #pragma once
 
@@ -10,14 +11,20 @@
 #include "pixels/pixel_math.h"
 #include "pixels/row_loop.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
+
+#if defined(QV_PIXELS_X86)
+#include <emmintrin.h>
+#elif defined(QV_PIXELS_NEON)
+#include <arm_neon.h>
+#endif
 
 namespace qv::px {
 
-// Saturating byte addition of 16, 8 and 4 bytes, the short ends of rows, in the SSE2
-// instructions that both variants have.
+// Saturating byte addition of 16, 8 and 4 bytes, the short ends of rows, in the 128-bit
+// instructions that every variant of the architecture has; and the fence that orders the
+// streaming stores before later ones.
+#if defined(QV_PIXELS_X86)
 static inline void add_sat_16(uint8_t *d, const uint8_t *s) {
     const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)));
@@ -35,6 +42,30 @@ static inline void add_sat_4(uint8_t *d, const uint8_t *s) {
     a = _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)));
     std::memcpy(d, &a, 4);
 }
+static inline void simd_stream_fence() {
+    _mm_sfence();
+}
+#elif defined(QV_PIXELS_NEON)
+static inline void add_sat_16(uint8_t *d, const uint8_t *s) {
+    vst1q_u8(d, vqaddq_u8(vld1q_u8(d), vld1q_u8(s)));
+}
+static inline void add_sat_8(uint8_t *d, const uint8_t *s) {
+    vst1_u8(d, vqadd_u8(vld1_u8(d), vld1_u8(s)));
+}
+static inline void add_sat_4(uint8_t *d, const uint8_t *s) {
+    uint32_t a, b;
+    std::memcpy(&a, d, 4);
+    std::memcpy(&b, s, 4);
+    const uint8x8_t sum =
+        vqadd_u8(vreinterpret_u8_u32(vdup_n_u32(a)), vreinterpret_u8_u32(vdup_n_u32(b)));
+    a = vget_lane_u32(vreinterpret_u32_u8(sum), 0);
+    std::memcpy(d, &a, 4);
+}
+// The NEON variant streams with ordinary stores (see kernels_neon.cpp): nothing to order.
+static inline void simd_stream_fence() {}
+#else
+#error "SIMD kernels for an architecture without a variant"
+#endif
 
 template <class V>
 struct SimdKernels {
@@ -78,7 +109,7 @@ struct SimdKernels {
             });
     }
 
-    static void stream_fence() { _mm_sfence(); }
+    static void stream_fence() { simd_stream_fence(); }
 
     // The same blend per pixel with a colour from `src`; both products are taken as in
     // blend_row and each packed before the 32-bit add, as scale256 + scale256 adds.

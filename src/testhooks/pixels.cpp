@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qv::hooks {
@@ -16,10 +17,18 @@ namespace {
 using px::SimdLevel;
 using px::Span;
 
+// This architecture's level names, quoted: 'scalar', 'sse2', 'avx2'.
+std::string level_names() {
+    std::string names;
+    for (SimdLevel level : px::kSimdLevels)
+        names += (names.empty() ? "'" : ", '") + std::string(api().simd_level_name(level)) + "'";
+    return names;
+}
+
 SimdLevel level_named(const char *name) {
     SimdLevel level;
     QV_REQUIRE(api().simd_level_from_name(name, &level), PyExc_ValueError,
-               "SIMD level must be 'scalar', 'sse2' or 'avx2', not '%.200s'", name);
+               "SIMD level must be one of %s, not '%.200s'", level_names().c_str(), name);
     QV_REQUIRE(level <= api().simd_ceiling(), PyExc_ValueError,
                "SIMD level '%s' is not available here (highest: '%s')", name,
                api().simd_level_name(api().simd_ceiling()));
@@ -85,6 +94,18 @@ void run_kernel(const char *name, const Pinned &pinned, std::vector<uint8_t> &sc
         raise(PyExc_ValueError,
               "kernel must be one of blend, tint, add, translucentify, fill, memcpy, not '%.200s'",
               name);
+}
+
+// simd_levels(): this architecture's level names, lowest first.
+PyObject *simd_levels_fn(PyObject *, PyObject *) {
+    return guard([&] {
+        Owned names = Owned::check(PyList_New(0));
+        for (SimdLevel level : px::kSimdLevels) {
+            Owned name = Owned::check(PyUnicode_FromString(api().simd_level_name(level)));
+            check(PyList_Append(names.get(), name.get()));
+        }
+        return names;
+    });
 }
 
 PyObject *set_simd_level_fn(PyObject *, PyObject *args) {
@@ -189,10 +210,14 @@ PyObject *bench_kernel_fn(PyObject *, PyObject *args) {
 } // namespace
 
 PyMethodDef pixel_hooks[] = {
+    {"simd_levels", simd_levels_fn, METH_NOARGS,
+     "simd_levels()\n--\n\n"
+     "The SIMD levels of the architecture quorvel was built for, lowest first; the CPU runs "
+     "those up to the one quorvel starts at."},
     {"set_simd_level", set_simd_level_fn, METH_VARARGS,
      "set_simd_level(name, /)\n--\n\n"
-     "Set the SIMD level of quorvel's pixel kernels (scalar, sse2, avx2), at most the highest "
-     "one available."},
+     "Set the SIMD level of quorvel's pixel kernels (one of simd_levels()), at most the "
+     "highest one available."},
     {"tint_surface", tint_surface_fn, METH_VARARGS,
      "tint_surface(surface, tint, /)\n--\n\nTint_Surface in place."},
     {"translucentify", translucentify_fn, METH_VARARGS,

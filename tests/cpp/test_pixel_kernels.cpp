@@ -86,23 +86,23 @@ TEST(Formulas, BlendModeFlatten) {
 
 // ---- differential kernel tests -----------------------------------------------------------
 
-struct Variant {
-    const char *name;
-    const Kernels *k;
-};
-
-std::vector<Variant> simd_variants() {
-    std::vector<Variant> v;
-#ifdef QV_PIXELS_X86
-    v.push_back({"sse2", &kernels_sse2});
-    if (__builtin_cpu_supports("avx2"))
-        v.push_back({"avx2", &kernels_avx2});
-#endif
-    return v;
+// The SIMD levels of this architecture that this CPU runs: every one above scalar.
+std::vector<SimdLevel> simd_levels() {
+    std::vector<SimdLevel> levels;
+    for (SimdLevel level : kSimdLevels)
+        if (level != SimdLevel::scalar && level <= simd_ceiling())
+            levels.push_back(level);
+    return levels;
 }
 
-class KernelTest : public ::testing::TestWithParam<Variant> {
+std::string level_test_name(const ::testing::TestParamInfo<SimdLevel> &info) {
+    return simd_level_name(info.param);
+}
+
+class KernelTest : public ::testing::TestWithParam<SimdLevel> {
   public:
+    const Kernels &tested() const { return kernels_at(GetParam()); }
+
     std::mt19937 rng{12345};
     uint32_t word() { return uint32_t(rng()); }
 
@@ -150,7 +150,7 @@ void compare_runs(KernelTest &t, const Kernels &k, Op op) {
 TEST_P(KernelTest, BlendRow) {
     for (uint32_t w : {0u, 1u, 127u, 128u, 255u, 256u, word() % 257}) {
         const uint32_t add = word();
-        compare_runs<uint32_t>(*this, *GetParam().k,
+        compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                    k.blend_row(px, n, add, w);
                                });
@@ -160,7 +160,7 @@ TEST_P(KernelTest, BlendRow) {
 TEST_P(KernelTest, FillRow) {
     const uint32_t color = word();
     for (auto fill : {&Kernels::fill_row, &Kernels::stream_fill_row})
-        compare_runs<uint32_t>(*this, *GetParam().k,
+        compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                    (k.*fill)(px, n, color);
                                });
@@ -169,7 +169,7 @@ TEST_P(KernelTest, FillRow) {
 TEST_P(KernelTest, BlendSrcRow) {
     for (uint32_t src_w : {0u, 1u, 128u, 255u, 256u, word() % 257}) {
         const uint32_t w = src_w <= 255 ? 255 - src_w : word() % 257; // and sums beyond 256
-        compare_runs<uint32_t>(*this, *GetParam().k,
+        compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
                                    k.blend_src_row(px, src, n, src_w, w);
                                });
@@ -177,7 +177,7 @@ TEST_P(KernelTest, BlendSrcRow) {
 }
 
 TEST_P(KernelTest, AlphaOverRow) {
-    compare_runs<uint32_t>(*this, *GetParam().k,
+    compare_runs<uint32_t>(*this, tested(),
                            [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
                                k.alpha_over_row(px, src, n);
                            });
@@ -189,7 +189,7 @@ TEST_P(KernelTest, AlphaOverRow) {
         src[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
     }
     for (size_t start : {0u, 1u, 5u, 8u}) {
-        compare_runs<uint32_t>(*this, *GetParam().k,
+        compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                    for (size_t i = 0; i < n; ++i)
                                        px[i] |= 0xAB000000u;
@@ -205,7 +205,7 @@ TEST_P(KernelTest, LerpRow) {
     for (uint32_t set : {0u, 0xFF000000u}) {
         const uint32_t left = word(), right = word();
         for (size_t start : {0u, 1u, 3u}) {
-            compare_runs<uint32_t>(*this, *GetParam().k,
+            compare_runs<uint32_t>(*this, tested(),
                                    [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                        k.lerp_row(px, n, left, right, weights.data() + start, set);
                                    });
@@ -227,7 +227,7 @@ TEST_P(KernelTest, Translucentify) {
     };
     for (const Masks &m : formats) {
         for (uint32_t a : {0u, 1u, 128u, 255u, word() & 0xFF}) {
-            compare_runs<uint32_t>(*this, *GetParam().k,
+            compare_runs<uint32_t>(*this, tested(),
                                    [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                        k.translucentify(px, n, m.color, m.alpha, a, m.high);
                                    });
@@ -238,14 +238,14 @@ TEST_P(KernelTest, Translucentify) {
 TEST_P(KernelTest, SubSat) {
     for (uint32_t val : {0u, 0x40404040u, 0xFFFFFFFFu, word()}) {
         compare_runs<uint8_t>(
-            *this, *GetParam().k,
+            *this, tested(),
             [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *) { k.sub_sat(b, n, val); });
     }
 }
 
 TEST_P(KernelTest, AddSat) {
     compare_runs<uint8_t>(
-        *this, *GetParam().k,
+        *this, tested(),
         [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *src) { k.add_sat(b, src, n); });
 }
 
@@ -259,8 +259,8 @@ void expect_add_sat_rows(KernelTest &t, size_t rows, size_t len, size_t src_pad,
     std::vector<uint8_t> want = base, got = base;
     kernels_scalar.add_sat_rows(want.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch,
                                 rows, len);
-    t.GetParam().k->add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch,
-                                 rows, len);
+    t.tested().add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch, rows,
+                            len);
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(want[i], got[i])
             << rows << " rows of " << len << " bytes, pads " << src_pad << " and " << dst_pad
@@ -284,8 +284,9 @@ TEST_P(KernelTest, AddSatLongRows) {
                 expect_add_sat_rows(*this, rows, len, src_pad, dst_pad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_variants()),
-                         [](const auto &info) { return std::string(info.param.name); });
+// A machine without a SIMD level (nor one that QUORVEL_SIMD leaves) has nothing to compare.
+INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_levels()), level_test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelTest);
 
 // ---- rectangles at every level ------------------------------------------------------------
 
@@ -305,11 +306,7 @@ struct Buffer {
 
 class LevelTest : public ::testing::TestWithParam<SimdLevel> {
   protected:
-    void SetUp() override {
-        if (GetParam() > simd_ceiling())
-            GTEST_SKIP() << "level not available on this CPU";
-        saved_ = simd_level();
-    }
+    void SetUp() override { saved_ = simd_level(); }
     void TearDown() override { set_simd_level(saved_); }
 
     // Draws with `draw` at the scalar level and at the tested one over the same buffer.
@@ -363,8 +360,8 @@ TEST_P(LevelTest, CornerGradient) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Values(SimdLevel::sse2, SimdLevel::avx2),
-                         [](const auto &info) { return std::string(simd_level_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::ValuesIn(simd_levels()), level_test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelTest);
 
 // The gradient rows of a 4-row white-to-black gradient use weights 255, 191, 127, 63.
 TEST(Gradient, RowWeights) {

@@ -77,7 +77,7 @@ def simd_levels():
         return [quorvel._simd_level()]
     saved = quorvel._simd_level()
     levels = []
-    for name in ("scalar", "sse2", "avx2"):
+    for name in HOOKS.simd_levels():
         try:
             HOOKS.set_simd_level(name)
         except ValueError:
