@@ -8,13 +8,21 @@
 # pygame-ce, where testing packages that Python.
 # With `wheels X.Y ...`, the release builds and checks the wheels of those Pythons instead
 # (tools/wheels.sh), which come back into out/wheelhouse/.
-#   tools/debian-row.sh 12|13|testing [wheels X.Y ...]
+# With `on ARCH COMMAND` (ARCH a Debian architecture such as arm64) the chroot is of that
+# architecture, run under qemu-user when it is not this machine's (binfmt_misc must hand its
+# programs to qemu: tools/arm64-row.sh sets that up), and COMMAND runs in the checkout there
+# in place of the tests; it leaves the demo's frame in out/demo.png, which comes back as
+# out/demo-debianN-ARCH.png.
+#   tools/debian-row.sh 12|13|testing [wheels X.Y ... | on ARCH COMMAND]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-release="${1:?usage: tools/debian-row.sh 12|13|testing [wheels X.Y ...]}"
+release="${1:?usage: tools/debian-row.sh 12|13|testing [wheels X.Y ... | on ARCH COMMAND]}"
 action="${2:-test}"
-wheel_versions="${*:3}"
+wheel_versions=""
+native_arch="$(dpkg --print-architecture)"
+arch="$native_arch"
+command=""
 venv_python=""
 case "$release" in
     12) codename=bookworm ;;
@@ -24,13 +32,19 @@ case "$release" in
 esac
 case "$action" in
     test) ;;
-    wheels) [ -n "$wheel_versions" ] || { echo "debian-row: wheels needs the Python versions" >&2; exit 2; } ;;
-    *) echo "debian-row: test or wheels expected, not '$action'" >&2; exit 2 ;;
+    wheels)
+        wheel_versions="${*:3}"
+        [ -n "$wheel_versions" ] || { echo "debian-row: wheels needs the Python versions" >&2; exit 2; } ;;
+    on)
+        arch="${3:-}" command="${4:-}"
+        [ -n "$arch" ] && [ -n "$command" ] || { echo "debian-row: on needs ARCH and COMMAND" >&2; exit 2; } ;;
+    *) echo "debian-row: test, wheels or on expected, not '$action'" >&2; exit 2 ;;
 esac
 
 . /etc/os-release
-if [ "${ID:-}" = debian ] && [ "${VERSION_CODENAME:-}" = "$codename" ]; then
+if [ "${ID:-}" = debian ] && [ "${VERSION_CODENAME:-}" = "$codename" ] && [ "$arch" = "$native_arch" ]; then
     [ "$action" = test ] && exec make test
+    [ "$action" = on ] && exec bash -c "set -euo pipefail; $command"
     exec tools/wheels.sh --here-only $wheel_versions
 fi
 
@@ -45,7 +59,8 @@ command -v debootstrap >/dev/null || {
         --no-install-recommends debootstrap >/dev/null
 }
 
-root="$(mktemp -d "${TMPDIR:-/var/tmp}/quorvel-debian$release.XXXXXX")"
+row="debian$release$([ "$arch" = "$native_arch" ] || echo "-$arch")"
+root="$(mktemp -d "${TMPDIR:-/var/tmp}/quorvel-$row.XXXXXX")"
 chmod 755 "$root"  # apt's download user must reach it
 mounts_below() {  # every mount point under the chroot, deepest first
     awk -v prefix="$root/" 'index($2, prefix) == 1 { print $2 }' /proc/mounts | sort -r
@@ -89,9 +104,16 @@ mount_into() {  # mount_into TARGET MOUNT-ARGS...
 # A debootstrap older than the release knows it by the script of unstable, which serves testing.
 script=/usr/share/debootstrap/scripts/$codename
 [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
-echo "debian-row: Debian $release ($codename) from $mirror into $root"
-debootstrap --variant=minbase --include=ca-certificates,git,make "$codename" "$root" "$mirror" "$script" \
-    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+echo "debian-row: Debian $release ($codename, $arch) from $mirror into $root"
+# Another architecture's packages are unpacked here and configured inside, under qemu.
+foreign=()
+[ "$arch" = "$native_arch" ] || foreign=(--foreign --arch="$arch")
+debootstrap "${foreign[@]}" --variant=minbase --include=ca-certificates,git,make "$codename" \
+    "$root" "$mirror" "$script" >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+if [ ${#foreign[@]} -gt 0 ]; then
+    chroot "$root" /debootstrap/debootstrap --second-stage >>"$root.debootstrap.log" 2>&1 ||
+        { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # A mirror's copy of testing can be past the Valid-Until date of its Release file, which apt
 # then refuses; the signatures are still checked.
@@ -119,7 +141,7 @@ git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar 
 # XDG_RUNTIME_DIR before it tries X.
 mkdir -m 700 -p "$root/run/user/0"
 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/0 CI="${CI:-}" \
-    WERROR="${WERROR:-true}" ACTION="$action" WHEEL_VERSIONS="$wheel_versions" VENV_PYTHON="$venv_python" \
+    WERROR="${WERROR:-true}" ACTION="$action" WHEEL_VERSIONS="$wheel_versions" VENV_PYTHON="$venv_python" COMMAND="$command" \
     chroot "$root" /bin/bash -c '
         set -euo pipefail
         cd /src/quorvel
@@ -134,6 +156,10 @@ env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 XDG_RUNTIME_DI
             for v; do packages+=("python$v-dev" "python$v-venv"); done
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
         }
+        if [ "$ACTION" = on ]; then
+            eval "$COMMAND"
+            exit 0
+        fi
         if [ "$ACTION" = wheels ]; then
             install_python $WHEEL_VERSIONS
             tools/wheels.sh --here-only $WHEEL_VERSIONS
@@ -156,7 +182,7 @@ if [ "$action" = wheels ]; then
     cp "$root"/src/quorvel/out/wheel-demo-py*.png out/
     exit 0
 fi
-cp "$root/src/quorvel/out/demo.png" "out/demo-debian$release.png"
+cp "$root/src/quorvel/out/demo.png" "out/demo-$row.png"
 for picture in "$root"/src/quorvel/out/demo-pygame-ce-py*.png; do
     [ ! -e "$picture" ] || cp "$picture" out/
 done

@@ -4,7 +4,8 @@
 // surfaces are read and written by index instead of by walking pointers, so that no read or
 // write leaves a buffer (a mirrored 8-bit zoom stays in its rows), results carry no guard
 // rows, and C's undefined conversions of out-of-range values are spelled out as x86-64
-// performs them, so the bytes stay SDL2_gfx's.
+// performs them, so the bytes stay SDL2_gfx's there, and are the same on every CPU (ARM64
+// saturates such a conversion: SDL2_gfx itself draws other bytes there for those factors).
 //
 // Copyright (C) 2001-2014 Andreas Schiffler
 //
@@ -40,7 +41,8 @@ namespace {
 // The smallest zoom factor; smaller ones are raised to it.
 constexpr double kValueLimit = 0.001;
 
-// C's (int) of a double as x86-64 computes it: NaN and values outside int give INT_MIN.
+// C's (int) of a double as x86-64 computes it: NaN and values outside int give INT_MIN (an
+// ARM64 CPU saturates them to INT_MIN or INT_MAX instead, and gives 0 for NaN).
 int to_int(double v) {
     if (!(v > -2147483649.0 && v < 2147483648.0))
         return INT_MIN;

@@ -9,6 +9,8 @@
 #include <SDL2_rotozoom.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -146,6 +148,24 @@ TEST(GfxOracle, Zoom) {
                 }
 }
 
+// SDL2_gfx turns its rotation steps, 65536 sin / zoomx and 65536 cos * zoomy / zoomx^2, into
+// ints without a range check, which C leaves undefined: x86-64 gives INT_MIN, ARM64 saturates.
+// quorvel gives x86-64's value on every CPU, so elsewhere SDL2_gfx is no reference for factors
+// whose steps leave int's range.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kGfxConvertsAsX86 = true;
+#else
+constexpr bool kGfxConvertsAsX86 = false;
+#endif
+
+bool steps_leave_int(double angle, double zx, double zy) {
+    zx = std::max(std::fabs(zx), 0.001);
+    zy = std::max(std::fabs(zy), 0.001);
+    const double radians = angle * (M_PI / 180.0), inverse = 65536.0 / (zx * zx);
+    return std::fabs(std::sin(radians) * zx * inverse) >= 2147483648.0 ||
+           std::fabs(std::cos(radians) * zy * inverse) >= 2147483648.0;
+}
+
 TEST(GfxOracle, Rotation) {
     std::mt19937 rng(13);
     const double angles[] = {0, 0.0005, 0.5, 1, 30, 45, 90, 180, 270, -37, 359, 720, 1000};
@@ -163,6 +183,9 @@ TEST(GfxOracle, Rotation) {
                     if (layout.bits == 8 && std::abs(angle) <= 0.001 && (zx < 0 || zy < 0))
                         continue; // SDL2_gfx's 8-bit zoom again
                     Surface src = random_surface(layout, size[0], size[1], rng);
+                    if (!kGfxConvertsAsX86 && std::abs(angle) > 0.001 &&
+                        steps_leave_int(angle, zx, zy))
+                        continue;
                     Surface want(::rotozoomSurfaceXY(src.get(), angle, zx, zy, SMOOTHING_OFF));
                     Surface got(qv::gfx::rotozoomSurfaceXY(src.get(), angle, zx, zy));
                     expect_same(want.get(), got.get(),

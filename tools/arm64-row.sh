@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The ARM64 row: quorvel on Debian 13's arm64 packages, in a chroot that tools/debian-row.sh
+# makes and that runs under qemu-user (Debian's qemu-user-static and binfmt-support, set up
+# here when missing); on an arm64 Debian 13 machine, natively. Inside: the build with the
+# NEON kernels, the C++ tests, the Python tests of ARM64_TESTS and the demo on Debian's Python
+# and pygame, then the same tests and the demo in a venv with PyPI's pygame-ce (its aarch64
+# wheel). Under emulation a run is many times slower than the machine: the times it takes
+# say nothing of ARM64's speed.
+#   tools/arm64-row.sh            the row
+#   tools/arm64-row.sh --inside   its tests, in an arm64 checkout with the packages installed
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The tests that cover what differs on ARM64 (the NEON kernels at every level, the pixel
+# formulas, the ported transforms, the particles' drawing, room drawing) and fit CI's time
+# under emulation; the rest of the suite (argument parsing, records, pickling, leak loops,
+# the fuzzer, tooling) runs the same portable code as on x86-64 and is left to the other rows.
+ARM64_TESTS=(
+    tests/test_pixels.py tests/test_alpha_blit.py tests/test_transforms.py
+    tests/test_scalecache.py tests/test_particles.py tests/test_particle_render.py
+    tests/test_room_draw.py tests/test_backgrounds.py tests/test_demo.py
+)
+
+inside() {
+    make build
+    meson test -C build --print-errorlogs
+    make pytest ARGS="${ARM64_TESTS[*]}"
+    make demo
+}
+
+if [ "${1:-}" = --inside ]; then
+    inside
+    exit
+fi
+
+if [ "$(dpkg --print-architecture)" != arm64 ]; then
+    if [ ! -x /usr/bin/qemu-aarch64-static ] || ! command -v update-binfmts >/dev/null; then
+        echo "installing: qemu-user-static binfmt-support"
+        apt-get -o DPkg::Lock::Timeout=300 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+            --no-install-recommends qemu-user-static binfmt-support >/dev/null
+    fi
+    # Without a service manager nothing mounts binfmt_misc or registers the handler.
+    [ -e /proc/sys/fs/binfmt_misc/status ] ||
+        mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    update-binfmts --enable qemu-aarch64
+fi
+exec tools/debian-row.sh 13 arm64 "tools/arm64-row.sh --inside"
