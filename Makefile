@@ -30,8 +30,8 @@ RUN := PYTHONPATH=$(CURDIR)/host $(PYTHON)
 endif
 
 .PHONY: help deps test-deps plot-deps build test pytest demo play bench bench-plot docs-images fuzz fuzz-run \
-	format format-check lint lint-deps test-debian12 test-debian13 test-debian-testing test-venv test-python3.12 bench-pygame-ce \
-	wheels clean
+	format format-check lint lint-deps test-debian12 test-debian13 test-debian-testing test-arm64 test-venv \
+	test-python3.12 bench-pygame-ce wheels clean
 
 help:
 	@echo "make build                 configure (first time) and compile into $(BUILD)/"
@@ -73,6 +73,11 @@ test: build format-check lint test-deps
 # or pygame-ce (PYGAME=pygame-ce) in a fresh venv, with quorvel installed by pip.
 test-debian12 test-debian13 test-debian-testing: deps
 	tools/debian-row.sh $(patsubst test-debian%,%,$(patsubst test-debian-%,%,$@))
+
+# ARM64: Debian 13's arm64 packages in a chroot run under qemu-user (tools/arm64-row.sh says
+# which tests run there).
+test-arm64:
+	tools/arm64-row.sh
 
 # VENV_PYTHON makes the venv from another interpreter than /usr/bin/python3.
 PYGAME := pygame-ce
