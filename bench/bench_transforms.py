@@ -15,7 +15,7 @@ import zelapi
 import quorvel
 import quorvel_testhooks as hooks
 
-LEVELS = ["scalar", "sse2", "avx2"]
+LEVELS = hooks.simd_levels()
 FLIPS = [("flip_v", quorvel.flip_v, False, True), ("flip_h", quorvel.flip_h, True, False),
          ("flip_vh", quorvel.flip_vh, True, True)]
 

@@ -3,6 +3,8 @@
 // from NEON's: the unpacks are zips, the saturating pack a pair of signed-to-unsigned
 // narrowings, and a high-half product the odd halves of the two widening products.
 #include "pixels/simd_kernels.h"
+#include "pixels/transform_math.h"
+#include "pixels/transform_simd.h"
 
 #include <arm_neon.h>
 
@@ -85,10 +87,22 @@ struct Neon {
     static vec or_(vec a, vec b) { return vorrq_u8(a, b); }
     static vec subs_u8(vec a, vec b) { return vqsubq_u8(a, b); }
     static vec adds_u8(vec a, vec b) { return vqaddq_u8(a, b); }
+    static vec srai16_15(vec a) { return bytes(vshrq_n_s16(s16(a), 15)); }
+    // The words of each half swapped, then the halves.
+    static vec reverse32(vec a) {
+        const uint32x4_t r = vrev64q_u32(u32(a));
+        return bytes(vextq_u32(r, r, 2));
+    }
+    static vec gather(const uint32_t *row, const int *index) {
+        const uint32_t words[4] = {load_pixel(row + index[0]), load_pixel(row + index[1]),
+                                   load_pixel(row + index[2]), load_pixel(row + index[3])};
+        return load(words);
+    }
 };
 
 } // namespace
 
 const Kernels kernels_neon = SimdKernels<Neon>::table;
+const TransformKernels transform_kernels_neon = SimdTransforms<Neon>::table;
 
 } // namespace qv::px

@@ -65,6 +65,9 @@ const TransformKernels &transform_kernels_at(SimdLevel level) {
         return transform_kernels_avx2;
     case SimdLevel::sse2:
         return transform_kernels_sse2;
+#elif defined(QV_PIXELS_NEON)
+    case SimdLevel::neon:
+        return transform_kernels_neon;
 #endif
     default:
         return transform_kernels_scalar;

@@ -1,7 +1,7 @@
 // The kernels of the surface transforms: the mirrored row of the horizontal flips and the
 // smoothed zoom. Like the pixel kernels (kernels.h), each has a portable scalar reference and
-// SSE2 and AVX2 variants that give exactly the same bytes, picked by the same SIMD level. No
-// Python and no SDL; they trust their arguments.
+// SIMD variants (SSE2 and AVX2, NEON) that give exactly the same bytes, picked by the same SIMD
+// level. No Python and no SDL; they trust their arguments.
 #pragma once
 
 #include "pixels/kernels.h"
@@ -41,9 +41,11 @@ struct TransformKernels {
 };
 
 extern const TransformKernels transform_kernels_scalar;
-#ifdef QV_PIXELS_X86
+#if defined(QV_PIXELS_X86)
 extern const TransformKernels transform_kernels_sse2;
 extern const TransformKernels transform_kernels_avx2;
+#elif defined(QV_PIXELS_NEON)
+extern const TransformKernels transform_kernels_neon;
 #endif
 
 // The set of the current SIMD level (simd_level()), and the one of any level.

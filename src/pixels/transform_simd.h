@@ -1,8 +1,8 @@
-// The SIMD transform kernels, written once over the vector type V of an ISA-flagged file
-// (kernels_sse2.cpp, kernels_avx2.cpp), as simd_kernels.h is. Besides its operations, V gives
-// reverse32 (the order of the 32-bit words reversed), srai16_15 (each 16-bit lane's sign
-// spread over it) and gather (the pixels of a row at kPixels indices, read as load_pixel
-// reads them).
+// The SIMD transform kernels, written once over the vector type V of a variant's file
+// (kernels_sse2.cpp, kernels_avx2.cpp, kernels_neon.cpp), as simd_kernels.h is. Besides its
+// operations, V gives reverse32 (the order of the 32-bit words reversed), srai16_15 (each
+// 16-bit lane's sign spread over it) and gather (the pixels of a row at kPixels indices, read
+// as load_pixel reads them).
 #pragma once
 
 #include "pixels/row_loop.h"

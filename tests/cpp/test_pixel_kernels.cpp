@@ -4,6 +4,7 @@
 #include "pixels/kernels.h"
 #include "pixels/pixel_math.h"
 #include "pixels/rect.h"
+#include "simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,8 @@ TEST(Formulas, BlendModeFlatten) {
 
 // ---- differential kernel tests -----------------------------------------------------------
 
-// The SIMD levels of this architecture that this CPU runs: every one above scalar.
-std::vector<SimdLevel> simd_levels() {
-    std::vector<SimdLevel> levels;
-    for (SimdLevel level : kSimdLevels)
-        if (level != SimdLevel::scalar && level <= simd_ceiling())
-            levels.push_back(level);
-    return levels;
-}
-
-std::string level_test_name(const ::testing::TestParamInfo<SimdLevel> &info) {
-    return simd_level_name(info.param);
-}
+using test_levels::level_test_name;
+using test_levels::simd_levels;
 
 class KernelTest : public ::testing::TestWithParam<SimdLevel> {
   public:
@@ -284,7 +275,6 @@ TEST_P(KernelTest, AddSatLongRows) {
                 expect_add_sat_rows(*this, rows, len, src_pad, dst_pad);
 }
 
-// A machine without a SIMD level (nor one that QUORVEL_SIMD leaves) has nothing to compare.
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_levels()), level_test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelTest);
 

@@ -4,6 +4,7 @@
 // unaligned starts, with positions as the zoom makes them and in any order. The bytes around
 // each result must stay untouched.
 #include "pixels/transform_kernels.h"
+#include "simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,12 @@ using namespace qv::px;
 
 namespace {
 
-struct Variant {
-    const char *name;
-    const TransformKernels *k;
-};
+using test_levels::level_test_name;
+using test_levels::simd_levels;
 
-std::vector<Variant> simd_variants() {
-    std::vector<Variant> v;
-#ifdef QV_PIXELS_X86
-    v.push_back({"sse2", &transform_kernels_sse2});
-    if (__builtin_cpu_supports("avx2"))
-        v.push_back({"avx2", &transform_kernels_avx2});
-#endif
-    return v;
-}
-
-class TransformKernelTest : public ::testing::TestWithParam<Variant> {
+class TransformKernelTest : public ::testing::TestWithParam<SimdLevel> {
   public:
+    const TransformKernels &tested() const { return transform_kernels_at(GetParam()); }
     std::mt19937 rng{2024};
 
     // Random pixels, a fifth of their bytes 0 or 255, so that full and empty channels meet.
@@ -73,7 +63,7 @@ TEST_P(TransformKernelTest, MirrorRow) {
             const std::vector<uint32_t> base = pixels(2 * kGuard + offset + len);
             std::vector<uint32_t> want = base, got = base;
             transform_kernels_scalar.mirror_row(want.data() + kGuard + offset, src.data() + 1, len);
-            GetParam().k->mirror_row(got.data() + kGuard + offset, src.data() + 1, len);
+            tested().mirror_row(got.data() + kGuard + offset, src.data() + 1, len);
             ASSERT_EQ(want, got) << "offset " << offset << ", length " << len << ": "
                                  << first_mismatch(want, got, want.size());
         }
@@ -147,7 +137,7 @@ TEST_P(TransformKernelTest, ZoomSmooth) {
                     for (int flips = 0; flips < 4; ++flips)
                         for (bool shuffled : {false, true})
                             compare_zoom(
-                                *this, *GetParam().k,
+                                *this, tested(),
                                 {sw, sh, dw, dh, (flips & 1) != 0, (flips & 2) != 0, shuffled});
 }
 
@@ -156,14 +146,12 @@ TEST_P(TransformKernelTest, ZoomSmoothOfWideImages) {
     for (auto [sw, sh, dw, dh] : {std::array{200, 30, 517, 77}, std::array{333, 41, 101, 13},
                                   std::array{64, 64, 128, 128}, std::array{129, 5, 258, 11}})
         for (int flips = 0; flips < 4; ++flips)
-            compare_zoom(*this, *GetParam().k,
+            compare_zoom(*this, tested(),
                          {sw, sh, dw, dh, (flips & 1) != 0, (flips & 2) != 0, false});
 }
 
-INSTANTIATE_TEST_SUITE_P(Simd, TransformKernelTest, ::testing::ValuesIn(simd_variants()),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// Where the compiler targets no SIMD level there is no variant to compare.
+INSTANTIATE_TEST_SUITE_P(Simd, TransformKernelTest, ::testing::ValuesIn(simd_levels()),
+                         level_test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TransformKernelTest);
 
 } // namespace
