@@ -12,19 +12,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The tests that cover what differs on ARM64 (the NEON kernels at every level, the pixel
-# formulas, the ported transforms, the particles' drawing, room drawing) and fit CI's time
-# under emulation; the rest of the suite (argument parsing, records, pickling, leak loops,
-# the fuzzer, tooling) runs the same portable code as on x86-64 and is left to the other rows.
+# formulas, the ported transforms, the particles' drawing, room drawing, the demo's game and
+# frames) and fit CI's time under emulation. The rest of the suite (argument parsing, records,
+# pickling, leak loops, the fuzzer, the tooling, and the scale cache, whose reference renders
+# take minutes under qemu) runs the same portable code as on x86-64 and is left to the other
+# rows.
 ARM64_TESTS=(
     tests/test_pixels.py tests/test_alpha_blit.py tests/test_transforms.py
-    tests/test_scalecache.py tests/test_particles.py tests/test_particle_render.py
-    tests/test_room_draw.py tests/test_backgrounds.py tests/test_demo.py
+    tests/test_particles.py tests/test_particle_render.py tests/test_room_draw.py
+    tests/test_backgrounds.py tests/test_demo.py
 )
 
 # PyPI's pygame-ce, whose aarch64 wheel bundles its own SDL, and the tests beside it that
 # draw through that SDL.
 PYGAME_CE=pygame-ce==2.5.9
-VENV_TESTS=(tests/test_pixels.py tests/test_transforms.py tests/test_particle_render.py tests/test_demo.py)
+VENV_TESTS=(tests/test_pixels.py tests/test_transforms.py tests/test_demo.py)
 
 inside() {
     make build
