@@ -8,8 +8,6 @@
 
 #include <arm_neon.h>
 
-#include <cstring>
-
 namespace qv::px {
 
 namespace {
@@ -31,17 +29,9 @@ struct Neon {
     // notice a run of whole-line writes and stop allocating those lines in the caches, which
     // is what the non-temporal stores of x86 ask for by hand.
     static void stream(void *p, vec v) { store(p, v); }
-    // The first n < 4 pixels at p, through a copy, as SSE2 does.
-    static vec load_first(const uint32_t *p, size_t n) {
-        uint32_t part[4] = {};
-        std::memcpy(part, p, n * sizeof(uint32_t));
-        return load(part);
-    }
-    static void store_first(uint32_t *p, size_t n, vec v) {
-        uint32_t part[4];
-        store(part, v);
-        std::memcpy(p, part, n * sizeof(uint32_t));
-    }
+    // The first n < 4 pixels at p, through a copy: NEON has no masked load.
+    static vec load_first(const uint32_t *p, size_t n) { return load_first_copied<Neon>(p, n); }
+    static void store_first(uint32_t *p, size_t n, vec v) { store_first_copied<Neon>(p, n, v); }
     static vec zero() { return vdupq_n_u8(0); }
     static vec set1_32(uint32_t v) { return bytes(vdupq_n_u32(v)); }
     static vec set1_64(uint64_t v) { return vreinterpretq_u8_u64(vdupq_n_u64(v)); }

@@ -5,8 +5,6 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
-
 namespace qv::px {
 
 namespace {
@@ -18,16 +16,8 @@ struct Sse2 {
     static void store(void *p, vec v) { _mm_storeu_si128(static_cast<vec *>(p), v); }
     static void stream(void *p, vec v) { _mm_stream_si128(static_cast<vec *>(p), v); }
     // The first n < 4 pixels at p, through a copy: SSE2 has no masked load.
-    static vec load_first(const uint32_t *p, size_t n) {
-        uint32_t part[4] = {};
-        std::memcpy(part, p, n * sizeof(uint32_t));
-        return load(part);
-    }
-    static void store_first(uint32_t *p, size_t n, vec v) {
-        uint32_t part[4];
-        store(part, v);
-        std::memcpy(p, part, n * sizeof(uint32_t));
-    }
+    static vec load_first(const uint32_t *p, size_t n) { return load_first_copied<Sse2>(p, n); }
+    static void store_first(uint32_t *p, size_t n, vec v) { store_first_copied<Sse2>(p, n, v); }
     static vec zero() { return _mm_setzero_si128(); }
     static vec set1_32(uint32_t v) { return _mm_set1_epi32(int(v)); }
     static vec set1_16(uint16_t v) { return _mm_set1_epi16(short(v)); }

@@ -67,6 +67,21 @@ static inline void simd_stream_fence() {}
 #error "SIMD kernels for an architecture without a variant"
 #endif
 
+// The first n < kBytes / 4 pixels at p, loaded and stored through a copy: the partial
+// vectors of the targets without masked loads and stores (SSE2, NEON).
+template <class V>
+static inline typename V::vec load_first_copied(const uint32_t *p, size_t n) {
+    uint32_t part[V::kBytes / 4] = {};
+    std::memcpy(part, p, n * sizeof(uint32_t));
+    return V::load(part);
+}
+template <class V>
+static inline void store_first_copied(uint32_t *p, size_t n, typename V::vec v) {
+    uint32_t part[V::kBytes / 4];
+    V::store(part, v);
+    std::memcpy(p, part, n * sizeof(uint32_t));
+}
+
 template <class V>
 struct SimdKernels {
     using vec = typename V::vec;
