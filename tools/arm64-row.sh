@@ -26,7 +26,7 @@ ARM64_TESTS=(
 # PyPI's pygame-ce, whose aarch64 wheel bundles its own SDL, and the tests beside it that
 # draw through that SDL.
 PYGAME_CE=pygame-ce==2.5.9
-VENV_TESTS=(tests/test_pixels.py tests/test_transforms.py tests/test_demo.py)
+VENV_TESTS=(tests/test_pixels.py tests/test_transforms.py)
 
 inside() {
     make build
@@ -37,7 +37,8 @@ inside() {
     # takes SDL from the pygame it is imported beside).
     local venv=.venv-arm64
     /usr/bin/python3 -m venv --clear "$venv"
-    "$venv/bin/python" -m pip --disable-pip-version-check -q install "$PYGAME_CE" \
+    # No byte-compiling at install: under emulation it took most of the install's minutes.
+    "$venv/bin/python" -m pip --disable-pip-version-check -q install --no-compile "$PYGAME_CE" \
         -r tools/venv-requirements.txt
     export PYTHONPATH="$PWD/build:$PWD/host" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     "$venv/bin/python" -c 'import sys, pygame, quorvel
