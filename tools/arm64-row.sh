@@ -21,6 +21,8 @@ ARM64_TESTS=(
     tests/test_pixels.py tests/test_alpha_blit.py tests/test_transforms.py
     tests/test_particles.py tests/test_particle_render.py tests/test_room_draw.py
     tests/test_backgrounds.py tests/test_demo.py
+    # Plays up to 3000 frames of game rules within a 60 s limit, which emulation exceeds.
+    --deselect tests/test_demo.py::test_enter_starts_a_new_game_once_the_game_is_over
 )
 
 # PyPI's pygame-ce, whose aarch64 wheel bundles its own SDL, and the tests beside it that
