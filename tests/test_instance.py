@@ -166,7 +166,9 @@ def test_a_bad_value_raises_what_it_raises_for_a_plain_instance(game, screen, fi
             quorvel.Room_Draw(room, screen)
         # the same words, but for the instance's id and repr
         message = re.sub(r"instance \d+ \(<[^>]*>\)", "instance", str(raised.value))
-        errors.append(message.replace(type(inst).__name__, "<class>"))
+        # Python 3.13 names a field's class with its module where the field is a member
+        qualified = f"{type(inst).__module__}.{type(inst).__name__}"
+        errors.append(message.replace(qualified, "<class>").replace(type(inst).__name__, "<class>"))
     assert errors[0] == errors[1]
 
 
