@@ -36,6 +36,16 @@ bool usable_as_is(SDL_Surface *s, const SDL_PixelFormat *display, bool need_alph
     return !need_alpha || f->Amask == l.a;
 }
 
+// The shape zoomed by (fx, fy), read from an RGBA copy when it is not usable as it is; null
+// if SDL fails.
+SurfacePtr zoomed(const PinnedSurface &shape, const SDL_PixelFormat *display, bool need_alpha,
+                  double fx, double fy) {
+    if (usable_as_is(shape.sdl(), display, need_alpha))
+        return zoom(shape, fx, fy);
+    SurfacePtr copy = rgba_copy(shape.sdl(), display);
+    return copy ? zoom(PinnedSurface::made_here(copy.get()), fx, fy) : nullptr;
+}
+
 // `s` itself when usable as it is, else an RGBA copy held in `holder`; null if SDL fails.
 SDL_Surface *workable(SDL_Surface *s, const SDL_PixelFormat *display, bool need_alpha,
                       SurfacePtr &holder) {
@@ -75,7 +85,7 @@ void tint(SDL_Surface *n, uint32_t colour) {
 SurfacePtr rotated(SurfacePtr n, int32_t angle) {
     if (!n || angle == 0)
         return n;
-    return rotoscale(n.get(), 1.0, 1.0, angle);
+    return rotoscale(PinnedSurface::made_here(n.get()), 1.0, 1.0, angle);
 }
 
 // Blits `img` centred on (x0, y0) with the type's blend mode (flagged_blit), unless it lies
@@ -253,11 +263,7 @@ bool render(CParticle &p, int dx, int dy, DrawContext &ctx) {
 
     SurfacePtr n;
     if (resized) {
-        SurfacePtr holder;
-        SDL_Surface *P = workable(S, display, !additive, holder);
-        if (P == nullptr)
-            return false;
-        n = zoom(P, double(w) / double(W), double(h) / double(H));
+        n = zoomed(shape, display, !additive, double(w) / double(W), double(h) / double(H));
         if (!n)
             return false;
         tint(n.get(), colour);

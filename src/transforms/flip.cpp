@@ -84,7 +84,8 @@ SurfacePtr clone_unset(const SDL_Surface *s) {
 }
 
 // A new surface holding S mirrored left to right, and upside down if asked.
-SurfacePtr mirrored(SDL_Surface *s, bool upside_down) {
+SurfacePtr mirrored(const PinnedSurface &source, bool upside_down) {
+    SDL_Surface *s = source.sdl();
     SurfacePtr n = clone_unset(s);
     if (!n || s->w == 0 || s->h == 0)
         return n;
@@ -102,7 +103,8 @@ SurfacePtr clone_surface(const SDL_Surface *s) {
                                                            f->Gmask, f->Bmask, f->Amask)));
 }
 
-SurfacePtr flip_v(SDL_Surface *s) {
+SurfacePtr flip_v(const PinnedSurface &source) {
+    SDL_Surface *s = source.sdl();
     SurfacePtr n = clone_unset(s);
     if (!n || s->w == 0 || s->h == 0)
         return n; // no pixels to copy, nor a buffer to copy them from
@@ -120,16 +122,16 @@ SurfacePtr flip_v(SDL_Surface *s) {
     return n;
 }
 
-SurfacePtr flip_h(SDL_Surface *s) {
-    if (refuse_unless_32bit(s, "Cannot horizontally flip non-32-bit surfaces.\n"))
+SurfacePtr flip_h(const PinnedSurface &source) {
+    if (refuse_unless_32bit(source.sdl(), "Cannot horizontally flip non-32-bit surfaces.\n"))
         return nullptr;
-    return mirrored(s, false);
+    return mirrored(source, false);
 }
 
-SurfacePtr flip_vh(SDL_Surface *s) {
-    if (refuse_unless_32bit(s, "Error: non-32bit surfaces not yet flippable.\n"))
+SurfacePtr flip_vh(const PinnedSurface &source) {
+    if (refuse_unless_32bit(source.sdl(), "Error: non-32bit surfaces not yet flippable.\n"))
         return nullptr;
-    return mirrored(s, true);
+    return mirrored(source, true);
 }
 
 } // namespace qv

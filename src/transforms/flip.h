@@ -18,10 +18,10 @@ namespace qv {
 SurfacePtr clone_surface(const SDL_Surface *s);
 
 // S is locked while it is read (pygame.error if the lock fails).
-using FlipFn = SurfacePtr (*)(SDL_Surface *);
+using FlipFn = SurfacePtr (*)(const PinnedSurface &);
 
-SurfacePtr flip_v(SDL_Surface *s);
-SurfacePtr flip_h(SDL_Surface *s);
-SurfacePtr flip_vh(SDL_Surface *s);
+SurfacePtr flip_v(const PinnedSurface &source);
+SurfacePtr flip_h(const PinnedSurface &source);
+SurfacePtr flip_vh(const PinnedSurface &source);
 
 } // namespace qv

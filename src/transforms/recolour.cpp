@@ -29,7 +29,8 @@ uint32_t scale_channel(uint32_t pixel, uint32_t mask, int shift, uint32_t k) {
 
 } // namespace
 
-SurfacePtr alpha_copy(SDL_Surface *s, const SDL_PixelFormat *fallback) {
+SurfacePtr alpha_copy(const PinnedSurface &source, const SDL_PixelFormat *fallback) {
+    SDL_Surface *s = source.sdl();
     const SDL_PixelFormat *f = s->format->BytesPerPixel == 4 ? s->format : fallback;
     uint32_t colour = f->Rmask | f->Gmask | f->Bmask;
     uint32_t alpha = s->format->BytesPerPixel == 4 && s->format->Amask ? s->format->Amask : ~colour;
@@ -45,7 +46,8 @@ SurfacePtr alpha_copy(SDL_Surface *s, const SDL_PixelFormat *fallback) {
     return n;
 }
 
-void tint_multiply(SDL_Surface *s, uint8_t r, uint8_t g, uint8_t b) {
+void tint_multiply(const PinnedSurface &source, uint8_t r, uint8_t g, uint8_t b) {
+    SDL_Surface *s = source.sdl();
     const SDL_PixelFormat *f = s->format;
     uint32_t key;
     bool keyed = SDL_GetColorKey(s, &key) == 0;

@@ -243,15 +243,15 @@ SDL_Surface *zoom_readable(Readable &rz, double zoomx, double zoomy, bool flipx,
 
 } // namespace
 
-SDL_Surface *zoomSurface(SDL_Surface *src, double zoomx, double zoomy, bool smooth) {
-    Readable rz(src);
+SDL_Surface *zoomSurface(const PinnedSurface &src, double zoomx, double zoomy, bool smooth) {
+    Readable rz(src.sdl());
     if (rz.get() == nullptr)
         return nullptr;
     return zoom_readable(rz, std::fabs(zoomx), std::fabs(zoomy), zoomx < 0, zoomy < 0, smooth);
 }
 
-SDL_Surface *rotozoomSurfaceXY(SDL_Surface *src, double angle, double zoomx, double zoomy) {
-    Readable rz(src);
+SDL_Surface *rotozoomSurfaceXY(const PinnedSurface &src, double angle, double zoomx, double zoomy) {
+    Readable rz(src.sdl());
     if (rz.get() == nullptr)
         return nullptr;
     const bool flipx = zoomx < 0, flipy = zoomy < 0;

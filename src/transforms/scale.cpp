@@ -23,7 +23,7 @@ bool mirrors_8bit(const SDL_Surface *s, double fx, double fy) {
     return s->format->BytesPerPixel == 1 && (fx < 0 || fy < 0);
 }
 
-SurfacePtr zoom_8bit_mirrored(SDL_Surface *s, double fx, double fy) {
+SurfacePtr zoom_8bit_mirrored(const PinnedSurface &s, double fx, double fy) {
     SurfacePtr r(gfx::zoomSurface(s, std::fabs(fx), std::fabs(fy), false));
     if (!r)
         return r;
@@ -46,7 +46,9 @@ constexpr long kMaxResultPixels = 8192L * 8192L;
 
 // The zoom turns factor x size into an int unchecked: refuse what would not fit, and results
 // past kMaxResultPixels. A W x H image turned by any angle fits in (W + H)^2 / 2 pixels.
-void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what) {
+void require_zoom(const PinnedSurface &source, double fx, double fy, bool rotated,
+                  const char *what) {
+    const SDL_Surface *s = source.sdl();
     char factors[64]; // Python's formatter has no %g
     std::snprintf(factors, sizeof factors, "%g and %g", fx, fy);
     double largest = std::max(std::fabs(fx), std::fabs(fy));
@@ -75,28 +77,31 @@ bool copy_colorkey(SDL_Surface *from, SDL_Surface *to) {
     return SDL_SetColorKey(to, SDL_TRUE, key) == 0;
 }
 
-SurfacePtr scale(SDL_Surface *s, double fx, double fy) {
+SurfacePtr scale(const PinnedSurface &source, double fx, double fy) {
+    SDL_Surface *s = source.sdl();
     SurfacePtr r = empty(s)                  ? clone_surface(s)
-                   : mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
-                                             : SurfacePtr(gfx::zoomSurface(s, fx, fy, true));
+                   : mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(source, fx, fy)
+                                             : SurfacePtr(gfx::zoomSurface(source, fx, fy, true));
     if (r && !copy_colorkey(s, r.get()))
         r.reset();
     return r;
 }
 
-SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees) {
+SurfacePtr rotoscale(const PinnedSurface &source, double fx, double fy, int degrees) {
+    SDL_Surface *s = source.sdl();
     if (empty(s))
         return clone_surface(s);
     if (degrees == 0 && mirrors_8bit(s, fx, fy)) // no turn: a zoom
-        return zoom_8bit_mirrored(s, fx, fy);
-    return SurfacePtr(gfx::rotozoomSurfaceXY(s, degrees, fx, fy));
+        return zoom_8bit_mirrored(source, fx, fy);
+    return SurfacePtr(gfx::rotozoomSurfaceXY(source, degrees, fx, fy));
 }
 
-SurfacePtr zoom(SDL_Surface *s, double fx, double fy) {
+SurfacePtr zoom(const PinnedSurface &source, double fx, double fy) {
+    SDL_Surface *s = source.sdl();
     if (empty(s))
         return clone_surface(s);
-    SurfacePtr r = mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(s, fx, fy)
-                                           : SurfacePtr(gfx::zoomSurface(s, fx, fy, false));
+    SurfacePtr r = mirrors_8bit(s, fx, fy) ? zoom_8bit_mirrored(source, fx, fy)
+                                           : SurfacePtr(gfx::zoomSurface(source, fx, fy, false));
     if (r && !copy_colorkey(s, r.get()))
         r.reset();
     return r;

@@ -10,20 +10,20 @@ namespace qv {
 // ValueError unless factors (fx, fy) on `s` are finite and give a result whose sides fit an
 // int (the zoom converts factor x size unchecked) and that has at most 8192 x 8192 pixels,
 // `rotated` or not; `what` names the caller.
-void require_zoom(const SDL_Surface *s, double fx, double fy, bool rotated, const char *what);
+void require_zoom(const PinnedSurface &s, double fx, double fy, bool rotated, const char *what);
 
 // Gives `to` the colour key of `from` (the same colour in `to`'s format), if it has one;
 // false if SDL refuses it.
 bool copy_colorkey(SDL_Surface *from, SDL_Surface *to);
 
 // Stretched by (fx, fy) with smoothing; the colour key is carried over.
-SurfacePtr scale(SDL_Surface *s, double fx, double fy);
+SurfacePtr scale(const PinnedSurface &s, double fx, double fy);
 
 // Rotated by `degrees` (counter-clockwise on screen) and zoomed by (fx, fy), unsmoothed;
 // one factor for both directions when they are equal. No colour key is set on the result.
-SurfacePtr rotoscale(SDL_Surface *s, double fx, double fy, int degrees);
+SurfacePtr rotoscale(const PinnedSurface &s, double fx, double fy, int degrees);
 
 // Zoomed by (fx, fy) without smoothing; the colour key is carried over.
-SurfacePtr zoom(SDL_Surface *s, double fx, double fy);
+SurfacePtr zoom(const PinnedSurface &s, double fx, double fy);
 
 } // namespace qv

@@ -1,6 +1,9 @@
 // sprite_scalecache_add: mirror, then size and rotation (a uniform scale folded into the
 // rotation), then colour, then alpha or flattening, then the store. Each step that changes
-// pixels works on a private image; an untouched image stays shared with the sprite.
+// pixels works on a private image; an untouched image stays shared with the sprite. Python
+// code runs between the steps (each wrapping of a result allocates, "copy" is a method call),
+// so each step pins the image afresh for its own pixel work, and a result is handed on as
+// made here until it is wrapped.
 #include "transforms/scalecache.h"
 #include "module/state.h"
 #include "pixels/blit.h"
@@ -14,25 +17,28 @@ namespace qv {
 
 namespace {
 
-// The image being built: a pygame Surface and whether it is this call's own.
+// The image being built: a pygame Surface, whether it is this call's own, and what names it
+// in an error.
 struct Image {
     Owned obj;
-    SDL_Surface *surf = nullptr;
     bool own = false;
+    const char *what = "sprite subimage";
+
+    // The image as it stands now, for SDL's work or for pixels the module writes.
+    Pinned pinned(PinFor use = PinFor::sdl) const { return pin(obj.get(), what, use); }
 
     void take(SurfacePtr s) {
         obj = surface_new(std::move(s));
-        surf = surface_of(obj.get(), "transformed subimage");
         own = true;
+        what = "transformed subimage";
     }
     // Replaces a shared image by a copy from its "copy" method.
     void make_private() {
         if (own)
             return;
-        Owned copy = Owned::check(PyObject_CallMethod(obj.get(), "copy", nullptr));
-        surf = surface_of(copy.get(), "copy of the subimage");
-        obj = std::move(copy);
+        obj = Owned::check(PyObject_CallMethod(obj.get(), "copy", nullptr));
         own = true;
+        what = "copy of the subimage";
     }
 };
 
@@ -61,7 +67,7 @@ Image source_subimage(ZelSprite *spr, int subimg) {
         throw_error();
     }
     Image image{Owned::steal(item)};
-    image.surf = surface_of(image.obj.get(), "sprite subimage");
+    image.pinned(); // refused here, before any step, if it is no Surface
     return image;
 }
 
@@ -71,44 +77,60 @@ void mirror(Image &image, long w, long h) {
     FlipFn flip = w < 0 && h < 0 ? flip_vh : h < 0 ? flip_v : w < 0 ? flip_h : nullptr;
     if (flip == nullptr)
         return;
-    SurfacePtr flipped = flip(image.surf);
-    if (!flipped) {
-        require_32bit(image.surf, "sprite subimage to mirror");
-        raise_sdl_error("cannot mirror the subimage");
-    }
-    if (!copy_colorkey(image.surf, flipped.get()))
-        raise_sdl_error("cannot key the mirrored subimage");
+    SurfacePtr flipped = [&] {
+        // Pin: the image, for reading.
+        const Pinned source = image.pinned();
+        // Pixels: the mirrored copy, keyed as the image.
+        SurfacePtr made = flip(source);
+        if (!made) {
+            require_32bit(source.sdl(), "sprite subimage to mirror");
+            raise_sdl_error("cannot mirror the subimage");
+        }
+        if (!copy_colorkey(source.sdl(), made.get()))
+            raise_sdl_error("cannot key the mirrored subimage");
+        return made;
+    }();
     image.take(std::move(flipped));
 }
 
 // Rotation fills the corners of its larger result with zero pixels, and SDL_gfx drops the
 // colour key: without an alpha channel both would draw black. Such an image is rotated
 // from a per-pixel alpha copy.
-SurfacePtr rotate(SDL_Surface *s, double zoom_factor, int degrees) {
-    SurfacePtr with_alpha;
-    if (s->format->Amask == 0 || s->format->BytesPerPixel != 4) {
-        with_alpha = made(alpha_copy(s, screen()->format), "cannot give the subimage alpha");
-        s = with_alpha.get();
-    }
-    return rotoscale(s, zoom_factor, zoom_factor, degrees);
+SurfacePtr rotate(const PinnedSurface &image, double zoom_factor, int degrees) {
+    const SDL_Surface *s = image.sdl();
+    if (s->format->Amask != 0 && s->format->BytesPerPixel == 4)
+        return rotoscale(image, zoom_factor, zoom_factor, degrees);
+    SurfacePtr with_alpha =
+        made(alpha_copy(image, screen()->format), "cannot give the subimage alpha");
+    return rotoscale(PinnedSurface::made_here(with_alpha.get()), zoom_factor, zoom_factor, degrees);
 }
 
 // Step 3: size |w| x |h| and rotation; one zoom at most, a uniform one inside the rotation.
 void size_and_rotate(Image &image, long w, long h, int clockwise) {
-    SDL_Surface *s = image.surf;
-    if (s->w == 0 || s->h == 0)
-        return; // nothing to scale or turn
-    bool resized = w != s->w || h != s->h;
-    float fx = float(w) / float(s->w), fy = float(h) / float(s->h);
-    require_zoom(s, fx, fy, clockwise != 0, "sprite_scalecache_add()");
-    if (clockwise != 0 && resized && fx != fy) {
-        SurfacePtr zoomed = made(zoom(s, fx, fy), "cannot zoom the subimage");
-        image.take(made(rotate(zoomed.get(), 1.0, clockwise), "cannot rotate the subimage"));
-    } else if (clockwise != 0) {
-        image.take(made(rotate(s, resized ? fx : 1.0, clockwise), "cannot rotate the subimage"));
-    } else if (resized) {
-        image.take(made(zoom(s, fx, fy), "cannot zoom the subimage"));
-    }
+    SurfacePtr result = [&]() -> SurfacePtr {
+        // Pin: the image, for reading, and the factors checked against its size.
+        const Pinned source = image.pinned();
+        const SDL_Surface *s = source.sdl();
+        if (s->w == 0 || s->h == 0)
+            return nullptr; // nothing to scale or turn
+        bool resized = w != s->w || h != s->h;
+        float fx = float(w) / float(s->w), fy = float(h) / float(s->h);
+        require_zoom(source, fx, fy, clockwise != 0, "sprite_scalecache_add()");
+        // Pixels: one zoom at most, a uniform one inside the rotation.
+        if (clockwise != 0 && resized && fx != fy) {
+            SurfacePtr zoomed = made(zoom(source, fx, fy), "cannot zoom the subimage");
+            return made(rotate(PinnedSurface::made_here(zoomed.get()), 1.0, clockwise),
+                        "cannot rotate the subimage");
+        }
+        if (clockwise != 0)
+            return made(rotate(source, resized ? fx : 1.0, clockwise),
+                        "cannot rotate the subimage");
+        if (resized)
+            return made(zoom(source, fx, fy), "cannot zoom the subimage");
+        return nullptr;
+    }();
+    if (result)
+        image.take(std::move(result));
 }
 
 // Step 4: the colour multiplies the image's colour channels (see tint_multiply). The
@@ -117,14 +139,22 @@ void size_and_rotate(Image &image, long w, long h, int clockwise) {
 void colour(Image &image, int colori) {
     if (colori == state().COLOR_WHITE)
         return;
-    if (image.surf->format->BytesPerPixel == 4)
+    if (image.pinned().sdl()->format->BytesPerPixel == 4)
         image.make_private();
-    if (image.surf->format->BytesPerPixel != 4)
-        image.take(made(alpha_copy(image.surf, screen()->format), "cannot copy the subimage"));
+    SurfacePtr copy = [&]() -> SurfacePtr {
+        const Pinned source = image.pinned();
+        if (source.sdl()->format->BytesPerPixel == 4)
+            return nullptr;
+        return made(alpha_copy(source, screen()->format), "cannot copy the subimage");
+    }();
+    if (copy)
+        image.take(std::move(copy));
+    // Pin: the private 32-bit image, locked for its pixels.
+    const Pinned target = image.pinned(PinFor::pixels);
     uint8_t r, g, b;
     SDL_GetRGB(uint32_t(colori), screen()->format, &r, &g, &b);
-    SurfaceLock lock(image.surf);
-    tint_multiply(image.surf, r, g, b);
+    // Pixels: the tint.
+    tint_multiply(target, r, g, b);
 }
 
 // Step 5 with `flatten`: a plain 32-bit per-pixel alpha image; a fade is its alpha mod,
@@ -132,7 +162,7 @@ void colour(Image &image, int colori) {
 void flatten_image(Image &image, int alpha) {
     try {
         SurfacePtr flat =
-            made(alpha_copy(image.surf, screen()->format), "cannot flatten the image");
+            made(alpha_copy(image.pinned(), screen()->format), "cannot flatten the image");
         if (alpha != 255)
             SDL_SetSurfaceAlphaMod(flat.get(), uint8_t(alpha & 0xFF));
         image.take(std::move(flat));
@@ -148,11 +178,14 @@ void fade(Image &image, int alpha) {
     if (alpha == 255)
         return;
     image.make_private();
-    SDL_Surface *s = image.surf;
+    // Pin: the private image.
+    const Pinned target = image.pinned();
+    SDL_Surface *s = target.sdl();
     uint8_t a = uint8_t(alpha & 0xFF);
     if (s->format->BytesPerPixel == 4 && s->format->Amask) {
+        // Pixels: the alphas scaled, under the lock the image needs.
         SurfaceLock lock(s);
-        Translucentify(PinnedSurface::made_here(s), a); // the private copy made above
+        Translucentify(target, a);
     } else {
         SDL_SetSurfaceAlphaMod(s, a);
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

@@ -17,16 +17,20 @@ namespace {
 // to standard error and raises ValueError.
 PyObject *flip_entry(PyObject *args, const Signature &sig, const char *what, FlipFn flip) {
     return guard([&] {
+        // Gather: the argument.
         PyObject *obj = nullptr;
         parse_args(args, sig, obj);
         SurfacePtr flipped = [&] {
+            // Pin: the source, for reading.
             const Pinned source = pin(obj, what, PinFor::sdl);
-            SurfacePtr made = flip(source.sdl());
+            // Pixels: the mirrored copy.
+            SurfacePtr made = flip(source);
             if (!made && flip != flip_v)
                 require_32bit(source.sdl(), what);
             return made;
         }();
-        return surface_new(std::move(flipped)); // allocates: the source is let go first
+        // The wrapping allocates: the source is let go first.
+        return surface_new(std::move(flipped));
     });
 }
 
@@ -66,11 +70,14 @@ PyObject *py_scale(PyObject *, PyObject *args) {
         static const Signature sig{"scale", {"surface", "xscale", "yscale"}};
         PyObject *obj = nullptr;
         float fx = 0, fy = 0;
+        // Gather: the arguments.
         parse_args(args, sig, obj, fx, fy);
         SurfacePtr r = [&] {
+            // Pin: the source, for reading, and the factors checked against its size.
             const Pinned source = pin(obj, "scale() argument 'surface'", PinFor::sdl);
-            require_zoom(source.sdl(), fx, fy, false, "scale()");
-            return scale(source.sdl(), fx, fy);
+            require_zoom(source, fx, fy, false, "scale()");
+            // Pixels: the smoothed zoom.
+            return scale(source, fx, fy);
         }();
         if (!r)
             raise_sdl_error("scale() could not scale the surface");
@@ -84,11 +91,15 @@ PyObject *py_rotoscale(PyObject *, PyObject *args) {
         static const Signature sig{"rotoscale", {"surface", "xscale", "yscale", "angle"}};
         PyObject *obj = nullptr;
         float fx = 0, fy = 0, angle = 0;
+        // Gather: the arguments.
         parse_args(args, sig, obj, fx, fy, angle);
         SurfacePtr r = [&] {
+            // Pin: the source, for reading, and the factors checked against its size.
             const Pinned source = pin(obj, "rotoscale() argument 'surface'", PinFor::sdl);
-            require_zoom(source.sdl(), fx, fy, true, "rotoscale()");
-            return rotoscale(source.sdl(), fx, fy, whole_degrees(angle));
+            require_zoom(source, fx, fy, true, "rotoscale()");
+            const int degrees = whole_degrees(angle);
+            // Pixels: the turn and zoom.
+            return rotoscale(source, fx, fy, degrees);
         }();
         return surface_new(std::move(r));
     });

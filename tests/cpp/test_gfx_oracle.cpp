@@ -140,7 +140,8 @@ TEST(GfxOracle, Zoom) {
                     Surface src = random_surface(layout, size[0], size[1], rng);
                     for (int smooth : {0, 1}) {
                         Surface want(::zoomSurface(src.get(), zx, zy, smooth));
-                        Surface got(qv::gfx::zoomSurface(src.get(), zx, zy, smooth != 0));
+                        Surface got(qv::gfx::zoomSurface(qv::PinnedSurface::made_here(src.get()),
+                                                         zx, zy, smooth != 0));
                         expect_same(want.get(), got.get(),
                                     describe(layout, size, zx, zy) +
                                         (smooth ? " smooth" : " unsmoothed"));
@@ -187,7 +188,8 @@ TEST(GfxOracle, Rotation) {
                         steps_leave_int(angle, zx, zy))
                         continue;
                     Surface want(::rotozoomSurfaceXY(src.get(), angle, zx, zy, SMOOTHING_OFF));
-                    Surface got(qv::gfx::rotozoomSurfaceXY(src.get(), angle, zx, zy));
+                    Surface got(qv::gfx::rotozoomSurfaceXY(qv::PinnedSurface::made_here(src.get()),
+                                                           angle, zx, zy));
                     expect_same(want.get(), got.get(),
                                 describe(layout, size, zx, zy) + " turned " +
                                     std::to_string(angle));
