@@ -1,4 +1,5 @@
 // The portable reference kernels: the one-element forms of pixel_math.h over every element.
+// Pixels are read and written by load_pixel and store_pixel: a row may start at any address.
 #include "pixels/kernels.h"
 #include "pixels/pixel_math.h"
 
@@ -8,38 +9,38 @@ namespace {
 
 void blend_row(uint32_t *px, size_t n, uint32_t add, uint32_t w) {
     for (size_t i = 0; i < n; ++i)
-        px[i] = blend_pixel(px[i], add, w);
+        store_pixel(px + i, blend_pixel(load_pixel(px + i), add, w));
 }
 
 void fill_row(uint32_t *px, size_t n, uint32_t color) {
     for (size_t i = 0; i < n; ++i)
-        px[i] = color;
+        store_pixel(px + i, color);
 }
 
 void blend_src_row(uint32_t *px, const uint32_t *src, size_t n, uint32_t src_w, uint32_t w) {
     for (size_t i = 0; i < n; ++i)
-        px[i] = blend_src_pixel(px[i], src[i], src_w, w);
+        store_pixel(px + i, blend_src_pixel(load_pixel(px + i), load_pixel(src + i), src_w, w));
 }
 
 void lerp_row(uint32_t *dst, size_t n, uint32_t left, uint32_t right, const uint32_t *w,
               uint32_t set) {
     for (size_t i = 0; i < n; ++i)
-        dst[i] = lerp_pixel(left, right, w[i], set);
+        store_pixel(dst + i, lerp_pixel(left, right, w[i], set));
 }
 
 void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        dst[i] = alpha_over(dst[i], src[i]);
+        store_pixel(dst + i, alpha_over(load_pixel(dst + i), load_pixel(src + i)));
 }
 
 void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
                     bool alpha_high) {
     if (alpha_high) {
         for (size_t i = 0; i < n; ++i)
-            px[i] = translucentify_high(px[i], colormask, alphamask, a);
+            store_pixel(px + i, translucentify_high(load_pixel(px + i), colormask, alphamask, a));
     } else {
         for (size_t i = 0; i < n; ++i)
-            px[i] = translucentify_low(px[i], colormask, alphamask, a);
+            store_pixel(px + i, translucentify_low(load_pixel(px + i), colormask, alphamask, a));
     }
 }
 

@@ -18,10 +18,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qv::px {
 
 using qv::trunc_int; // float to int toward zero, saturating, NaN 0
+
+// A pixel of a surface read and written through memcpy: a Surface made over a Python buffer
+// (pygame.image.frombuffer of a sliced memoryview) holds its 32-bit pixels at any address,
+// where a uint32_t access is undefined. On x86 and ARM64 either compiles to one plain move.
+static inline uint32_t load_pixel(const uint32_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+static inline void store_pixel(uint32_t *p, uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // The three low channels of `p` scaled by w / 256, 0 <= w <= 256; the top byte becomes 0.
 // Both channel pairs fit one multiplication each: 0xFF00FF * 256 stays below 2^32.

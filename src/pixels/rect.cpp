@@ -112,7 +112,7 @@ void hgradient_fill(const Span &s, uint32_t left, uint32_t right, const ChannelM
         return;
     uint32_t *first = row_of(s, 0);
     for (int x = 0; x < s.w; ++x) {
-        first[x] = map_rgb(f, blend(left, right, gradient_weight(pos)));
+        store_pixel(first + x, map_rgb(f, blend(left, right, gradient_weight(pos))));
         pos -= step;
     }
     for (int y = 1; y < s.h; ++y)

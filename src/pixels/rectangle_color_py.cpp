@@ -31,7 +31,9 @@ struct Paint {
     uint32_t alpha;
 
     void pixel(uint32_t *p, uint32_t colour) const {
-        *p = opaque ? colour : blend_src_pixel(*p, colour, alpha & 0xFFu, (255 - alpha) & 0xFFu);
+        store_pixel(p, opaque ? colour
+                              : blend_src_pixel(load_pixel(p), colour, alpha & 0xFFu,
+                                                (255 - alpha) & 0xFFu));
     }
     void row(uint32_t *p, const uint32_t *colours, size_t n) const {
         if (opaque)

@@ -96,7 +96,7 @@ struct SimdKernels {
         const vec weights = V::set1_64((uint64_t(w) << 32) | (w << 16) | w);
         const vec addv = V::set1_32(add);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = blend_pixel(px[i], add, w); },
+            px, n, [&](size_t i) { store_pixel(px + i, blend_pixel(load_pixel(px + i), add, w)); },
             [&](size_t i) {
                 vec p = V::load(px + i);
                 vec lo = V::mulhi16u(V::unpacklo8(zero, p), weights);
@@ -108,14 +108,15 @@ struct SimdKernels {
     static void fill_row(uint32_t *px, size_t n, uint32_t color) {
         const vec c = V::set1_32(color);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = color; }, [&](size_t i) { V::store(px + i, c); });
+            px, n, [&](size_t i) { store_pixel(px + i, color); },
+            [&](size_t i) { V::store(px + i, c); });
     }
 
     // Aligned non-temporal stores past the aligning head (for_row aligns to a vector).
     static void stream_fill_row(uint32_t *px, size_t n, uint32_t color) {
         const vec c = V::set1_32(color);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = color; },
+            px, n, [&](size_t i) { store_pixel(px + i, color); },
             [&](size_t i) {
                 if (reinterpret_cast<uintptr_t>(px + i) % V::kBytes == 0)
                     V::stream(px + i, c);
@@ -134,7 +135,11 @@ struct SimdKernels {
         const vec weights = V::set1_64((uint64_t(w) << 32) | (w << 16) | w);
         const vec src_weights = V::set1_64((uint64_t(src_w) << 32) | (src_w << 16) | src_w);
         for_row<V::kBytes, kPixels>(
-            px, n, [&](size_t i) { px[i] = blend_src_pixel(px[i], src[i], src_w, w); },
+            px, n,
+            [&](size_t i) {
+                store_pixel(px + i,
+                            blend_src_pixel(load_pixel(px + i), load_pixel(src + i), src_w, w));
+            },
             [&](size_t i) {
                 vec p = V::load(px + i), c = V::load(src + i);
                 vec plo = V::mulhi16u(V::unpacklo8(zero, p), weights);
@@ -159,7 +164,7 @@ struct SimdKernels {
         const vec d16 = V::slli16_7(V::sub16(l16, r16));
         const vec setv = V::set1_32(set);
         for_row<V::kBytes, kPixels>(
-            dst, n, [&](size_t i) { dst[i] = lerp_pixel(left, right, w[i], set); },
+            dst, n, [&](size_t i) { store_pixel(dst + i, lerp_pixel(left, right, w[i], set)); },
             [&](size_t i) {
                 vec wv = V::load(w + i);
                 wv = V::or_(wv, V::slli32_16(wv));
@@ -218,7 +223,10 @@ struct SimdKernels {
         if (alpha_high) {
             for_row<V::kBytes, kPixels>(
                 px, n,
-                [&](size_t i) { px[i] = translucentify_high(px[i], colormask, alphamask, a); },
+                [&](size_t i) {
+                    store_pixel(px + i,
+                                translucentify_high(load_pixel(px + i), colormask, alphamask, a));
+                },
                 [&](size_t i) {
                     vec p = V::load(px + i);
                     vec alpha = V::and_(mul24(V::srli32_8(p), a16), am);
@@ -227,7 +235,10 @@ struct SimdKernels {
         } else {
             for_row<V::kBytes, kPixels>(
                 px, n,
-                [&](size_t i) { px[i] = translucentify_low(px[i], colormask, alphamask, a); },
+                [&](size_t i) {
+                    store_pixel(px + i,
+                                translucentify_low(load_pixel(px + i), colormask, alphamask, a));
+                },
                 [&](size_t i) {
                     vec p = V::load(px + i);
                     vec alpha = V::and_(V::srli32_8(mul24(V::and_(p, am), a16)), am);

@@ -3,6 +3,8 @@
 // linkage, as in pixel_math.h: the ISA-flagged files include this header.
 #pragma once
 
+#include "pixels/pixel_math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,15 +19,6 @@ template <class P>
 static inline P *row_at(P *px, ptrdiff_t pitch, int y) {
     using Byte = std::conditional_t<std::is_const_v<P>, const char, char>;
     return reinterpret_cast<P *>(reinterpret_cast<Byte *>(px) + ptrdiff_t(y) * pitch);
-}
-
-// A source pixel, read through memcpy: a Surface made over a Python buffer
-// (pygame.image.frombuffer of a sliced memoryview) holds its 32-bit pixels at any address.
-// The rows written are the result's own, which SDL allocated aligned.
-static inline uint32_t load_pixel(const uint32_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 // One byte channel `e` 65536ths of the way from a to b, 0 <= e < 65536, rounded down:

@@ -1,5 +1,6 @@
 // Per-pixel-alpha copies and multiplying tints of 32-bit surfaces.
 #include "transforms/recolour.h"
+#include "pixels/pixel_math.h"
 
 namespace qv {
 
@@ -57,12 +58,12 @@ void tint_multiply(const PinnedSurface &source, uint8_t r, uint8_t g, uint8_t b)
         uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
                                                      ptrdiff_t(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
-            uint32_t p = row[x];
+            uint32_t p = px::load_pixel(row + x);
             if (keyed && (p & key_bits) == (key & key_bits))
                 continue;
-            row[x] = (p & keep) | scale_channel(p, f->Rmask, f->Rshift, r) |
-                     scale_channel(p, f->Gmask, f->Gshift, g) |
-                     scale_channel(p, f->Bmask, f->Bshift, b);
+            p = (p & keep) | scale_channel(p, f->Rmask, f->Rshift, r) |
+                scale_channel(p, f->Gmask, f->Gshift, g) | scale_channel(p, f->Bmask, f->Bshift, b);
+            px::store_pixel(row + x, p);
         }
     }
 }

@@ -112,21 +112,24 @@ constexpr size_t kMaxLen = 67;
 constexpr size_t kGuard = 8; // bytes around each run that must stay untouched
 
 // Runs `op` on copies of the same random buffer through the scalar and the tested variant
-// at every length and start offset (in elements of `Elem`); compares everything, guard
-// bytes included.
+// at every length and start offset in bytes, up to four elements of `Elem`, which puts
+// 32-bit pixels at addresses that are no multiple of 4 as well (a Surface over a Python
+// buffer); compares everything, guard bytes included.
 template <class Elem, class Op>
 void compare_runs(KernelTest &t, const Kernels &k, Op op) {
-    for (size_t offset = 0; offset < 4; ++offset) {
+    for (size_t offset = 0; offset < 4 * sizeof(Elem); ++offset) {
         for (size_t len = 0; len <= kMaxLen; ++len) {
-            const size_t total = (kGuard * 2 + (offset + len) * sizeof(Elem) + 64);
+            const size_t total = kGuard * 2 + offset + (len + 1) * sizeof(Elem) + 64;
             std::vector<uint8_t> base = t.bytes(total), aux = t.bytes(total);
             std::vector<uint8_t> want = base, got = base;
             auto at = [&](std::vector<uint8_t> &b) {
-                return reinterpret_cast<Elem *>(b.data() + kGuard) + offset;
+                return reinterpret_cast<Elem *>(b.data() + kGuard + offset);
             };
-            // One element past the guard: aligned for Elem, as a surface's rows are, but off
-            // the vector width, so the SIMD variants' unaligned loads are exercised.
-            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard) + 1;
+            // One element past the guard, off the vector width so that the SIMD variants'
+            // unaligned loads are exercised, and off the element's own alignment as the
+            // target is.
+            auto aux_at = reinterpret_cast<const Elem *>(aux.data() + kGuard + sizeof(Elem) +
+                                                         offset % sizeof(Elem));
             op(kernels_scalar, at(want), len, aux_at);
             op(k, at(got), len, aux_at);
             for (size_t i = 0; i < total; ++i) {

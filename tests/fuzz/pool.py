@@ -89,7 +89,9 @@ def simd_levels():
 
 # ---- per-call state ------------------------------------------------------------------------
 
-# Surfaces whose outside must not change: (parent, (x, y, w, h), parent bytes at creation).
+# Surfaces whose outside must not change: (parent, (x, y, w, h), parent bytes at creation);
+# the region None for a Surface guarded as a whole (kept()), which has no outside and whose
+# bytes only join the call's outcome.
 GUARDS = []
 # The sprite that hostile "sprite" actions mutate: the last one built.
 TARGET = [None]
@@ -182,11 +184,12 @@ def guarded(bits, w, h, seed=0, margin=2, nest=0):
 def unaligned(w, h, seed=0, fmt="RGBA"):
     """A Surface over a Python buffer whose pixels start one byte past an aligned address:
     pygame.image.frombuffer of a sliced memoryview, with 32-bit pixels (24-bit for "RGB") at
-    addresses that are no multiple of 4. Each side at least 1: frombuffer refuses empty ones."""
+    addresses that are no multiple of 4. Each side at least 1: frombuffer refuses empty ones.
+    Guarded as a whole, as a kept result is: its bytes join the call's outcome."""
     w, h = max(w, 1), max(h, 1)
     size = w * h * len(fmt)
     data = bytearray(random.Random(seed).randbytes(size + 1))
-    return pygame.image.frombuffer(memoryview(data)[1:], (w, h), fmt)
+    return kept(pygame.image.frombuffer(memoryview(data)[1:], (w, h), fmt))
 
 
 def kept(result):
@@ -194,7 +197,7 @@ def kept(result):
     it): its bytes join the call's outcome, so that a pure call's result is compared across
     the SIMD levels as a drawing target is."""
     if isinstance(result, pygame.Surface):
-        GUARDS.append((result, (0, 0) + result.get_size(), bytes(result.get_buffer().raw)))
+        GUARDS.append((result, None, bytes(result.get_buffer().raw)))
     return result
 
 
@@ -796,6 +799,10 @@ TEXTS = ["''", "'a'", "'abc'", "'\\x00'", "'\\u00e9t\\u00e9'", "'3'", "'scalar'"
          "b'x'", "'spr'", "'../x'", "'x' * 300"]
 SIZES = [(0, 0), (1, 5000), (5000, 1), (0, 7), (7, 0), (1, 1), (2, 3), (3, 2)]
 BITS = [8, 16, 24, 32, 32, 32]
+# The layouts of Surfaces over Python buffers whose pixels lie at odd addresses (unaligned()):
+# 32-bit with alpha in the top or the low byte, 32-bit without alpha, and 24-bit.
+UNALIGNED_FORMATS = ["RGBA", "ARGB", "RGBX", "RGB"]
+UNALIGNED_32BIT = ["RGBA", "ARGB", "RGBX"]
 HOOKS_OF_HOSTILE = ["int", "index", "float", "len", "hash", "eq", "copy", "bool", "iter",
                     "getitem", "getattr", "del"]
 ACTIONS = ["raise", "wrong", "sprite", "display", "mode", "quit", "gc", "none", "zgrow", "zreset",
@@ -909,7 +916,21 @@ class Gen:
             return f"quorvel.ZelVar(guarded({bits}, {w}, {h}, {seed}))"
         if roll < 0.94:
             return f"subclassed({bits}, {w}, {h}, {seed})"
+        if roll < 0.97:
+            return self.unaligned()
         return self.any(1)
+
+    def unaligned(self, formats=UNALIGNED_FORMATS, size=None):
+        """A Surface whose pixels lie at addresses that are no multiple of 4."""
+        w, h = size or self.size()
+        return f"unaligned({w}, {h}, {self.r.randrange(1000)}, {self.choice(formats)!r})"
+
+    def display_target(self, w, h):
+        """The statement that makes a w x h drawing target the display quorvel draws on:
+        mostly a guarded subsurface, at times one whose pixels lie at odd addresses."""
+        if self.chance(0.15):
+            return f"set_screen({self.unaligned(UNALIGNED_32BIT, (w, h))})"
+        return f"set_screen(guarded(32, {w}, {h}, {self.r.randrange(1000)}))"
 
     def target(self):
         """A drawing target: mostly a guarded 32-bit subsurface."""
@@ -917,6 +938,8 @@ class Gen:
             w, h = self.size()
             nest = ", nest=1" if self.chance(0.15) else ""
             return f"guarded(32, {w}, {h}, {self.r.randrange(1000)}{nest})"
+        if self.chance(0.3):
+            return self.unaligned(UNALIGNED_32BIT)
         return self.surface()
 
     def sprite(self):

@@ -142,10 +142,11 @@ def judge_error(error):
 
 def judge_guards(guards):
     """(kind, detail) for the first guarded parent changed outside its subsurface."""
-    for parent, (x, y, w, h), before in guards:
+    for parent, region, before in guards:
         after = bytes(parent.get_buffer().raw)
-        if after == before:
+        if region is None or after == before:
             continue
+        x, y, w, h = region
         bpp, pitch = parent.get_bytesize(), parent.get_pitch()
         a = numpy.frombuffer(before, numpy.uint8).reshape(-1, pitch)
         b = numpy.frombuffer(after, numpy.uint8).reshape(-1, pitch)

@@ -104,7 +104,7 @@ def particle_systems(gen):
     if gen.chance(0.1):
         setup.append(f"cyclic({gen.choice(['quit', 'display', 'gc', 'plist', 'pshape', 'pcache'])!r})")
     w, h = gen.size() if gen.chance(0.3) else (gen.r.randint(8, 40), gen.r.randint(8, 30))
-    setup.append(f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))")
+    setup.append(gen.display_target(w, h))
     dxdy = f"{gen.small_int(-20, 20)}, {gen.small_int(-20, 20)}"
     roll = gen.r.random()
     if roll < 0.35:

@@ -30,7 +30,7 @@ def rectangles(gen):
 @family("rectangle_color", covers=["fast_draw_rectangle_color"])
 def rectangle_color(gen):
     w, h = gen.size()
-    setup = [f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"] + checks(gen)
+    setup = [gen.display_target(w, h)] + checks(gen)
     if gen.chance(0.5):  # the same colour at every corner: a plain rectangle
         setup.append(f"c = {gen.r.randrange(2**24)}")
         rect, pure_rect = arguments(gen, RECT)
@@ -67,5 +67,5 @@ def pixel_hooks(gen):
     setup = []
     if name == "flagged_blit":
         w, h = gen.size()
-        setup.append(f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))")
+        setup.append(gen.display_target(w, h))
     return Call(f"HOOKS.{name}({args})", setup=setup, simd=pure)

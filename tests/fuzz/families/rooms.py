@@ -138,9 +138,9 @@ def hostile_colour(gen):
 
 
 def guarded_display(gen):
-    """The statement that makes a guarded subsurface the display quorvel draws on."""
+    """The statement that makes a drawing target the display quorvel draws on."""
     w, h = gen.size() if gen.chance(0.2) else (gen.r.randint(8, 64), gen.r.randint(8, 48))
-    return f"set_screen(guarded(32, {w}, {h}, {gen.r.randrange(1000)}))"
+    return gen.display_target(w, h)
 
 
 @family("rooms", covers=["Room_Draw", "draw_rectangle", "set_frame_stats", "frame_stats"],
@@ -207,7 +207,7 @@ def backgrounds(gen):
     """A room's backgrounds and tiles with far positions and scales, images of every kind,
     list items whose conversion acts, and cache entries of every kind; the target keeps its
     bytes when the call raises."""
-    setup = [f"set_screen(guarded(32, {gen.r.randint(8, 64)}, {gen.r.randint(8, 48)}, {gen.r.randrange(1000)}))",
+    setup = [gen.display_target(gen.r.randint(8, 64), gen.r.randint(8, 48)),
              f"r = {room(gen)}"]
     images = [gen.choice(["None", "display()", "display()", gen.surface(guarded_ok=False)])
               for _ in range(gen.r.randint(0, 3))]

@@ -1,5 +1,5 @@
-"""Flips, scale and rotoscale of any surface of the pool, and of surfaces whose pixels lie at
-odd addresses. A flip or scale (the transforms with SIMD kernels) of a plain surface with
+"""Flips, scale and rotoscale of any surface of the pool, more often of surfaces whose pixels
+lie at odd addresses than the pool gives them. A flip or scale (the transforms with SIMD kernels) of a plain surface with
 plain factors keeps its result, which must then have the same bytes at every SIMD level."""
 from fuzz.families import Call, arguments, family
 
@@ -10,7 +10,6 @@ FUNCTIONS = {
     "scale": ["surface", "scale", "scale"],
     "rotoscale": ["surface", "scale", "scale", "float"],
 }
-UNALIGNED_FORMATS = ["RGBA", "ARGB", "RGB"]
 SIMD_FUNCTIONS = {"flip_v", "flip_h", "flip_vh", "scale"}
 PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(", "unaligned(")
 
@@ -19,10 +18,8 @@ PLAIN_SURFACES = ("guarded(", "surface(", "rle(", "locked(", "unaligned(")
 def transforms(gen):
     name = gen.choice(sorted(FUNCTIONS))
     if gen.chance(0.1):
-        w, h = gen.size()
         rest, pure = arguments(gen, FUNCTIONS[name][1:])
-        source = f"unaligned({w}, {h}, {gen.r.randrange(1000)}, {gen.choice(UNALIGNED_FORMATS)!r})"
-        args = ", ".join(filter(None, [source, rest]))
+        args = ", ".join(filter(None, [gen.unaligned(), rest]))
     else:
         args, pure = arguments(gen, FUNCTIONS[name])
     if (name in SIMD_FUNCTIONS and pure and args.startswith(PLAIN_SURFACES)
