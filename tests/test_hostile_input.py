@@ -466,3 +466,24 @@ def test_far_flagged_blits_draw_nothing():
         print(hooks.flagged_blit(source, target, -4, 17, 0), tuple(target.get_at((0, 17))))
     """)
     assert lines[-2:] == ["True", "(0, 17, 4, 3) (200, 100, 50, 255)"]
+
+
+@pytest.mark.parametrize("outline", [0, 1])
+def test_draw_rectangle_refuses_a_display_whose_pixels_lie_at_an_odd_address(outline):
+    """pygame's fill and draw.rect (SDL's fill) fault on wide rows of 32-bit pixels at an
+    address that is no multiple of 4: such a display is refused before pygame is called, and
+    nothing is drawn."""
+    lines = survive(f"""
+        data = bytearray(4 * 200 * 5 + 1)
+        odd = pygame.image.frombuffer(memoryview(data)[1:], (200, 5), "ARGB")
+        quorvel.set_SDL_screen(odd)
+        zelapi.room = zel6.Room("rm", 200, 5)
+        try:
+            quorvel.draw_rectangle(0, 0, 200, 5, {outline})
+        except ValueError as e:
+            print(e)
+        print(not any(data))
+    """)
+    assert lines == ["draw_rectangle() display must have its pixels and rows at multiples of 4 "
+                     "bytes for pygame's fill, not pixels 1 bytes past one and rows 800 bytes "
+                     "apart", "True"]

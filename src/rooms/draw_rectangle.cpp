@@ -100,6 +100,18 @@ void blend_outline(const Pinned &display, int x1, int y1, int x2, int y2, uint32
     }
 }
 
+// SDL's fill, which pygame's fill and draw.rect use, stores whole aligned vectors once a row
+// is wide and faults on 4-byte pixels that lie at an address that is no multiple of 4 (a
+// Surface over a Python buffer): such a display is refused before pygame is called.
+void require_sdl_fillable(const Pinned &display) {
+    const SDL_Surface *s = display.sdl();
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s->pixels) % 4;
+    QV_REQUIRE(s->format->BytesPerPixel != 4 || (off == 0 && s->pitch % 4 == 0), PyExc_ValueError,
+               "draw_rectangle() display must have its pixels and rows at multiples of 4 bytes "
+               "for pygame's fill, not pixels %d bytes past one and rows %d bytes apart",
+               int(off), s->pitch);
+}
+
 // At draw alpha 1: pygame fills the rectangle, or outlines it one pixel wide, on the display,
 // in `color` as pygame_colour() made it: pygame reads a colour after it took the display's
 // pixels, and outlines a closed display's missing surface, so both are settled here first.
@@ -110,6 +122,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
         Owned rect = outline_rect(x1, y1, x2, y2, pin_display(PinFor::sdl, "draw_rectangle"));
         // Pinned again: making the rectangle may have run the collector's finalisers.
         const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
+        require_sdl_fillable(display);
         try {
             Owned::check(PyObject_CallFunctionObjArgs(draw_rect.get(), display.object(), color,
                                                       rect.get(), width.get(), nullptr));
@@ -122,6 +135,7 @@ void draw_opaque(PyObject *color, float x1, float y1, float x2, float y2, bool o
     }
     Owned rect = rect_tuple(x1, y1, x2, y2);
     const Pinned display = pin_display(PinFor::sdl, "draw_rectangle");
+    require_sdl_fillable(display);
     with_diagnostic("An error occurred filling surface.\n", [&] {
         Owned::check(
             PyObject_CallMethodObjArgs(display.object(), names().fill, color, rect.get(), nullptr));
