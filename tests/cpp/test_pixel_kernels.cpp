@@ -186,7 +186,7 @@ TEST_P(KernelTest, AlphaOverRow) {
         compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
                                    for (size_t i = 0; i < n; ++i)
-                                       px[i] |= 0xAB000000u;
+                                       store_pixel(px + i, load_pixel(px + i) | 0xAB000000u);
                                    k.alpha_over_row(px, src.data() + start, n);
                                });
     }
