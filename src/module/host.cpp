@@ -1,6 +1,7 @@
 #include "module/host.h"
 
 #include "module/args.h"
+#include "module/names.h"
 #include "module/state.h"
 
 #include <array>
@@ -24,14 +25,15 @@ constexpr std::array<BindingPlace, size_t(HostFn::count)> kBindingPlaces = {{
 }};
 
 // Resolves a dotted attribute path from a module; null (no exception) when any step is
-// missing, since a host without a name simply leaves its binding empty.
+// missing, since a host without a name simply leaves its binding empty. Each step's name is
+// interned (module/names.h).
 PyObject *resolve(PyObject *module, const char *path) {
     Owned current = Owned::ref(module);
     std::string rest = path;
     while (current) {
         size_t dot = rest.find('.');
         std::string name = rest.substr(0, dot);
-        current = Owned::steal(PyObject_GetAttrString(current.get(), name.c_str()));
+        current = Owned::steal(PyObject_GetAttr(current.get(), interned(name.c_str())));
         if (dot == std::string::npos)
             break;
         rest.erase(0, dot + 1);

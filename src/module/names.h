@@ -1,7 +1,9 @@
 // Attribute names as interned strings, made once and kept for the life of the process. Code
 // that looks attributes up at every frame or every int() of a record passes a ready string
 // instead of making one from C text each time; identical names are one object, so a name can
-// also be recognised by identity.
+// also be recognised by identity. A name made afresh at each call is also memory kept: the
+// interpreter's type attribute cache holds the last name looked up in each of its 4096 slots,
+// and a class that changes (as the host's does with each instance it numbers) moves to others.
 //
 //   interned("x") is interned("x")      names().x is interned("x")
 #pragma once
@@ -63,6 +65,8 @@ namespace qv {
     X(py_RealDraw)                                                                                 \
     X(py_Draw)                                                                                     \
     X(object_index)                                                                                \
+    X(id)                                                                                          \
+    X(name)                                                                                        \
     X(py_objectdata)                                                                               \
     X(events)                                                                                      \
     X(python)                                                                                      \
@@ -85,6 +89,7 @@ namespace qv {
     X(blit)                                                                                        \
     X(pop)                                                                                         \
     X(append)                                                                                      \
+    X(copy)                                                                                        \
     X(SCALECACHE_LIMIT)
 
 struct Names {

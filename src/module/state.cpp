@@ -1,5 +1,6 @@
 #include "module/state.h"
 
+#include "module/names.h"
 #include "module/surface.h"
 
 namespace qv {
@@ -32,7 +33,7 @@ void take_host_modules(bool importing) {
     if (game)
         s.zel6 = std::move(game);
     if (api) {
-        Owned dict = Owned::check(PyObject_GetAttrString(api.get(), "__dict__"));
+        Owned dict = attr(api.get(), interned("__dict__"));
         s.zelapi = std::move(api);
         s.zelapi__dict__ = std::move(dict);
     }

@@ -2,6 +2,7 @@
 
 #include "module/args.h"
 #include "module/checks.h"
+#include "module/names.h"
 
 #include <string>
 
@@ -13,9 +14,10 @@ constexpr const char *kFields[9] = {"sprite_index", "image_index",  "x",        
                                     "image_xscale", "image_yscale", "image_angle", "image_blend",
                                     "image_alpha"};
 
-// getattr(o, name) or null, with no error left.
-Owned attr_or_null(PyObject *o, const char *name) {
-    Owned value = Owned::steal(PyObject_GetAttrString(o, name));
+// getattr(o, name) or null, with no error left; `name` is one of names() (module/names.h says
+// why a name made from C text at each failure would be memory kept).
+Owned attr_or_null(PyObject *o, PyObject *name) {
+    Owned value = Owned::steal(PyObject_GetAttr(o, name));
     if (!value)
         PyErr_Clear();
     return value;
@@ -32,7 +34,7 @@ bool is_number(PyObject *o) {
 
 // A sprite: `subimages` holding at least one frame.
 bool is_sprite(PyObject *o) {
-    Owned frames = attr_or_null(o, "subimages");
+    Owned frames = attr_or_null(o, names().subimages);
     const Py_ssize_t count = frames ? PyObject_Size(frames.get()) : -1;
     if (count < 0)
         PyErr_Clear();
@@ -102,11 +104,11 @@ Owned wrong_field(PyObject *const values[9]) {
 
 // "instance 100003 (<repr>) of object 'hero'", each part left out where it cannot be read.
 Owned instance_text(PyObject *o) {
-    Owned id = attr_or_null(o, "id");
+    Owned id = attr_or_null(o, names().id);
     Owned text = Owned::steal(id ? PyUnicode_FromFormat("instance %S (%R)", id.get(), o)
                                  : PyUnicode_FromFormat("instance %R", o));
-    Owned object = attr_or_null(o, "object_index");
-    Owned name = object ? attr_or_null(object.get(), "name") : Owned();
+    Owned object = attr_or_null(o, names().object_index);
+    Owned name = object ? attr_or_null(object.get(), names().name) : Owned();
     if (text && name)
         text = Owned::steal(PyUnicode_FromFormat("%U of object %R", text.get(), name.get()));
     if (!text)

@@ -6,6 +6,7 @@
 // made here until it is wrapped.
 #include "transforms/scalecache.h"
 #include "module/state.h"
+#include "module/names.h"
 #include "pixels/blit.h"
 #include "transforms/flip.h"
 #include "transforms/recolour.h"
@@ -36,7 +37,7 @@ struct Image {
     void make_private() {
         if (own)
             return;
-        obj = Owned::check(PyObject_CallMethod(obj.get(), "copy", nullptr));
+        obj = Owned::check(PyObject_CallMethodNoArgs(obj.get(), names().copy));
         own = true;
         what = "copy of the subimage";
     }

@@ -185,8 +185,7 @@ Owned frame_of(PyObject *sprite, int subimg, Py_ssize_t &index) {
                                             : frames_of(sprite, names().subimages);
     const Py_ssize_t count = check(PyObject_Size(frames.get()));
     if (count == 0) {
-        Owned name = record && spr->name ? Owned::ref(spr->name)
-                                         : Owned::check(PyObject_GetAttrString(sprite, "name"));
+        Owned name = record && spr->name ? Owned::ref(spr->name) : attr(sprite, names().name);
         raise(PyExc_IndexError, "draw_sprite_ext(): sprite %R has no frames to draw", name.get());
     }
     index = subimg % count;
