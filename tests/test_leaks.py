@@ -27,6 +27,7 @@ import quorvel
 import zel6
 import zelapi
 from conftest import SANITIZED, SCREEN  # SANITIZED: freed memory is held back, RSS says nothing
+from roomkit import bind
 
 CALLS = 20_000
 # A leak of one object per call gives CALLS objects, at least 16 bytes each, and a leaked
@@ -136,12 +137,19 @@ def world():
     drawn = zelapi.ObjectInstance(2, 2, drawn_sprite, 0, obj=zel6.ObjectDefinition("obj"))
     drawn.py_Draw = 1
     sprite_room.drawn_objects.append(drawn)
+    # instances made for one frame each, whose default drawing fails
+    failing_room = zel6.init_room(quorvel.ZelRoom(), "rm", 16, 12, eight=quorvel.Floatlist8)
+    zel6.set_view(failing_room, 0, (0, 0, 16, 12), (0, 0, 8, 6))
+    failing_sprite = quorvel.ZelSprite()
+    failing_sprite.subimages, failing_sprite.scalecache = [frame], {}
     saved_room, zelapi.room = zelapi.room, room
     ptype = quorvel.part_type_create()
     quorvel.part_type_life(ptype, 1, 2)
     quorvel.part_type_shape(ptype, frame)
     yield dict(target=target, frame=frame, spr=spr, rle=rle_surface(), game=game, room=room,
-               inst=inst, sprite_room=sprite_room, drawn=drawn, ptype=ptype, counter=quorvel.Beancounter(),
+               inst=inst, sprite_room=sprite_room, drawn=drawn, failing_room=failing_room,
+               failing_sprite=failing_sprite, failing_object=zel6.ObjectDefinition("failing"),
+               bare_room=zel6.init_room(quorvel.ZelRoom(), "rm", 16, 12, eight=quorvel.Floatlist8), ptype=ptype, counter=quorvel.Beancounter(),
                pickled_room=pickle.dumps(zel6.init_room(quorvel.ZelRoom(), "r", 8, 8, eight=quorvel.Floatlist8)))
     zelapi.room = saved_room
     zelapi.instances.pop(inst.id, None)
@@ -156,6 +164,20 @@ def rle_surface():
     s.set_colorkey((0, 0, 0), pygame.RLEACCEL)
     pygame.Surface((4, 4), 0, 32).blit(s, (0, 0))
     return s
+
+
+class PlainInstance:
+    """An instance of a plain class, numbered as the host numbers its own."""
+
+    next_id = 900001
+    Draw = zelapi.ObjectInstance.Draw
+
+    def __init__(self, x, y, sprite, depth, obj):
+        self.id = PlainInstance.next_id
+        PlainInstance.next_id += 1
+        self.x, self.y, self.sprite_index, self.depth, self.object_index = x, y, sprite, depth, obj
+        self.image_index, self.image_xscale, self.image_yscale, self.image_angle = 0, 1.0, 1.0, 0
+        self.image_blend, self.image_alpha = 0xFFFFFF, 1.0
 
 
 # name -> (good call, bad call); each takes the world.
@@ -226,7 +248,20 @@ CASES = {
     "ZelInstance": (lambda w: copy.deepcopy(pickle.loads(pickle.dumps(filled_instance()))),
                     lambda w: quorvel.ZelInstance().__setstate__(3)),
     "ZelInstance drawing": (lambda w: draw_moved(w, quorvel.ZelVar(1.5), 2.5),
-                            lambda w: w["drawn"].__setstate__(3)),
+                            lambda w: draw_moved(w, 1.0, float("nan"))),
+    **{f"failed default drawing of a new {kind.__name__} by {'quorvel' if own else 'the host'}": (
+        lambda w, k=kind, o=own: draw_new(w, k, o),
+        lambda w, k=kind, o=own, f=fault: draw_new(w, k, o, **f))
+       for kind, fault in [(zelapi.ObjectInstance, {"sprite_index": 0}), (PlainInstance, {"image_xscale": "2"})]
+       for own in (True, False)},
+    "Room_Draw failing in the room": (lambda w: quorvel.Room_Draw(w["bare_room"], SCREEN),
+                                      lambda w: draw_room_with(w, tiles=None)),
+    "Room_Draw failing at an object": (lambda w: draw_room_with(w, drawn_objects=[]),
+                                       lambda w: draw_room_with(w, drawn_objects=[w["failing_object"]])),
+    "Room_DrawBackgrounds": (lambda w: draw_backgrounds(w["failing_room"], SCREEN),
+                             lambda w: draw_room_with(w, "failing_room", draw_backgrounds, tiles=3)),
+    "draw_sprite_ext": (lambda w: quorvel.draw_sprite_ext(w["spr"], 0, 1, 1, 1.0, 1.0, 0, 0xFFFFFF, 1.0),
+                        lambda w: quorvel.draw_sprite_ext(EmptySprite(), 0, 1, 1, 1.0, 1.0, 0, 0xFFFFFF, 1.0)),
     "draw_rectangle": (lambda w: quorvel.draw_rectangle(1, 1, 5, 4, 1), lambda w: quorvel.draw_rectangle(1, 1, "5", 4)),
     "InstanceList": (lambda w: (instance_list(w)[0], w["inst"].id in instance_list(w),
                                 pickle.loads(pickle.dumps(quorvel.InstanceList()))),
@@ -269,6 +304,52 @@ def draw_moved(w, x, alpha):
     finally:
         w["drawn"].x = 2.0
         w["drawn"].sprite_index.scalecache.clear()
+
+
+def draw_new(w, kind, own, **fields):
+    """An instance of `kind` made for this frame alone, with `fields` set, drawn by default
+    by quorvel's draw_sprite_ext (own) or the host's. A game makes instances every frame: making one changes its class
+    (the id counter), which moves the class's entries in the interpreter's type attribute cache."""
+    obj = w["failing_object"]
+    inst = kind(2, 2, w["failing_sprite"], 0, obj)
+    inst.py_Draw = 1
+    for name, value in fields.items():
+        setattr(inst, name, value)
+    w["failing_room"].drawn_objects[:] = [inst]
+    bind(own)
+    try:
+        quorvel.Room_Draw(w["failing_room"], SCREEN)
+    finally:
+        bind(False)
+        w["failing_room"].drawn_objects.clear()
+        obj.instances.clear()
+        zelapi.instances.pop(inst.id, None)
+        w["failing_sprite"].scalecache.clear()
+
+
+def draw_room_with(w, room="bare_room", draw=quorvel.Room_Draw, **fields):
+    """The world's `room` (by default the one without views) drawn by `draw` with its
+    `fields` set for the while."""
+    room = w[room]
+    saved = {name: getattr(room, name) for name in fields}
+    for name, value in fields.items():
+        setattr(room, name, value)
+    try:
+        draw(room, SCREEN)
+    finally:
+        for name, value in saved.items():
+            setattr(room, name, value)
+
+
+def draw_backgrounds(room, surface):
+    quorvel.Room_DrawBackgrounds(room, surface, 1.5, 0)
+
+
+class EmptySprite:
+    """A sprite with no frames, which is not a record: draw_sprite_ext names it from its name."""
+
+    def __init__(self):
+        self.subimages, self.name = [], "empty"
 
 
 def configured_type(shape):
