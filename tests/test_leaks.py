@@ -311,7 +311,13 @@ def draw_new(w, kind, own, **fields):
     by quorvel's draw_sprite_ext (own) or the host's. A game makes instances every frame: making one changes its class
     (the id counter), which moves the class's entries in the interpreter's type attribute cache."""
     obj = w["failing_object"]
-    inst = kind(2, 2, w["failing_sprite"], 0, obj)
+    # registered in a dictionary of its own: the host's registry holds what other tests left
+    # in it, and its table, made again as ids come and go, would count as memory kept
+    registry, zelapi.instances = zelapi.instances, {}
+    try:
+        inst = kind(2, 2, w["failing_sprite"], 0, obj)
+    finally:
+        zelapi.instances = registry
     inst.py_Draw = 1
     for name, value in fields.items():
         setattr(inst, name, value)
@@ -323,7 +329,6 @@ def draw_new(w, kind, own, **fields):
         bind(False)
         w["failing_room"].drawn_objects.clear()
         obj.instances.clear()
-        zelapi.instances.pop(inst.id, None)
         w["failing_sprite"].scalecache.clear()
 
 
