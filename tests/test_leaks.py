@@ -17,6 +17,7 @@ import os
 import operator
 import pickle
 import random
+import sys
 import resource
 import tracemalloc
 
@@ -425,6 +426,10 @@ def test_no_leak_in_a_random_order(world, order_seed, order):
             except Exception as e:
                 if not bad:
                     failed.add(f"{name}: {e!r}")
+        # CPython's attribute cache keeps the last name looked up in each of its slots, and
+        # unpickling looks classes up by names made from the pickled bytes: what it keeps
+        # depends on the order, not on a leak. Each case alone still counts it.
+        sys._clear_type_cache()
 
     context = f" (QUORVEL_LEAK_SEED={order_seed}, order {order})"
     assert_no_growth(one_pass, len(calls), context)
