@@ -27,7 +27,7 @@ import pytest
 import quorvel
 import zel6
 import zelapi
-from conftest import SANITIZED, SCREEN  # SANITIZED: freed memory is held back, RSS says nothing
+from conftest import SANITIZED, SCREEN, run_python  # SANITIZED: freed memory is held back, RSS says nothing
 from roomkit import bind
 
 CALLS = 20_000
@@ -443,16 +443,25 @@ def test_the_loops_see_a_leak_of_one_object_per_call():
     kept.clear()
     with pytest.raises(AssertionError, match="bytes traced"):
         assert_no_growth(lambda: kept.append(1.5 * len(kept)))
-    kept.clear()
-    if SANITIZED:
-        return
-    libc = ctypes.CDLL(None)
-    libc.malloc.restype = ctypes.c_void_p
 
-    def leak_c_memory():  # what a surface never freed does: invisible to tracing and gc
-        libc.memset(ctypes.c_void_p(libc.malloc(256)), 1, 256)
-    with pytest.raises(AssertionError, match="resident bytes"):
-        assert_no_growth(leak_c_memory)
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer holds freed memory back: RSS says nothing")
+def test_the_loops_see_a_leak_of_c_memory():
+    """What a surface never freed does, invisible to tracing and gc: 256 bytes a call. In a
+    fresh interpreter, whose heap holds no free memory left by earlier tests to hide it in
+    (Debian 13's C library kept several megabytes of it resident after the whole suite)."""
+    result = run_python(f"""
+import ctypes, sys
+sys.path[:0] = {[os.path.dirname(__file__)]!r}
+import test_leaks
+libc = ctypes.CDLL(None)
+libc.malloc.restype = ctypes.c_void_p
+try:
+    test_leaks.assert_no_growth(lambda: libc.memset(ctypes.c_void_p(libc.malloc(256)), 1, 256))
+except AssertionError as e:
+    print(e)
+""")
+    assert "more resident bytes" in result.stdout, result.stderr[-2000:]
 
 
 # ---- collector stress ----------------------------------------------------------------------
