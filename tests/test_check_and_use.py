@@ -108,6 +108,8 @@ READERS = {
     "fill_translucent onto it": "quorvel.fill_translucent(screen, 0, 0, 3, 3, 0x123456, 100)",
     "Room_DrawBackgrounds onto it": "quorvel.Room_DrawBackgrounds(zel6.Room('rm', 8, 8), screen, 0, 0)",
 }
+# SDL2's interface run on SDL3 numbers its releases from 2.32.50 on.
+SDL_ON_SDL3 = pygame.get_sdl_version() >= (2, 32, 50)
 # What SDL does to the window behind pygame's back: destroys it, or resizes it and hands out
 # a new surface when the display is asked for again.
 CLOSINGS = {
@@ -139,4 +141,9 @@ zelapi.boot(screen)
 print("drawn")
 """)
     refused = [line for line in lines if "display Surface quit" in line]
-    assert len(refused) == 2 and lines[-1] == "drawn", lines
+    if closing == "resized" and SDL_ON_SDL3:
+        # SDL2's interface on SDL3 keeps the window's surface through a resize: still the
+        # display, and drawn on as one
+        assert lines == ["drawn"] * 3
+    else:
+        assert len(refused) == 2 and lines[-1] == "drawn", lines
