@@ -91,6 +91,10 @@ def assert_no_growth(call, cases=1, context=""):
     assert SANITIZED or memory < MAX_RSS, f"{memory} more resident bytes{context}, in two windows"
 
 
+# Python 3.13 renamed it, and 3.14 warns at every call of the old name (each warning recorded
+# by the test run is memory kept).
+clear_attribute_cache = getattr(sys, "_clear_internal_caches", None) or sys._clear_type_cache
+
 # The random orders: one seed for the run, each order drawn from it and its number.
 ORDER_SEED = int(os.environ.get("QUORVEL_LEAK_SEED", random.SystemRandom().randrange(2**32)))
 ORDERS = 3
@@ -429,7 +433,7 @@ def test_no_leak_in_a_random_order(world, order_seed, order):
         # CPython's attribute cache keeps the last name looked up in each of its slots, and
         # unpickling looks classes up by names made from the pickled bytes: what it keeps
         # depends on the order, not on a leak. Each case alone still counts it.
-        sys._clear_type_cache()
+        clear_attribute_cache()
 
     context = f" (QUORVEL_LEAK_SEED={order_seed}, order {order})"
     assert_no_growth(one_pass, len(calls), context)
