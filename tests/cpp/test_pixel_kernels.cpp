@@ -106,6 +106,17 @@ class KernelTest : public ::testing::TestWithParam<SimdLevel> {
         }
         return b;
     }
+
+    // Sprite pixels: runs of clear, of opaque and of other alphas (the wide forms copy the
+    // first two), in random colours.
+    std::vector<uint32_t> pixels(size_t n) {
+        std::vector<uint32_t> p(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t run = (i / 11) % 3, colour = word() & 0x00FFFFFFu;
+            p[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
+        }
+        return p;
+    }
 };
 
 constexpr size_t kMaxLen = 67;
@@ -175,13 +186,8 @@ TEST_P(KernelTest, AlphaOverRow) {
                            [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
                                k.alpha_over_row(px, src, n);
                            });
-    // Sprites: runs of clear and of opaque pixels, which the wide forms copy, between
-    // runs of other alphas; destination top bytes set, which the result clears.
-    std::vector<uint32_t> src(kMaxLen + 24);
-    for (size_t i = 0; i < src.size(); ++i) {
-        const uint32_t run = (i / 11) % 3, colour = word() & 0x00FFFFFFu;
-        src[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
-    }
+    // Sprites, over destination top bytes set, which the result clears.
+    const std::vector<uint32_t> src = pixels(kMaxLen + 24);
     for (size_t start : {0u, 1u, 5u, 8u}) {
         compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
@@ -276,6 +282,34 @@ TEST_P(KernelTest, AddSatLongRows) {
         for (size_t len : {127u, 128u, 129u, 130u, 256u, 301u})
             for (auto [src_pad, dst_pad] : {std::pair{0u, 0u}, {0u, 4u}, {4u, 0u}, {5u, 37u}})
                 expect_add_sat_rows(*this, rows, len, src_pad, dst_pad);
+}
+
+// `rows` rows of `n` pixels blended into a wider buffer at an unaligned start, `src_pad` and
+// `dst_pad` pixels between rows; compared whole, so a pixel written past a row or a row
+// skipped shows.
+void expect_alpha_over_rows(KernelTest &t, size_t rows, size_t n, size_t src_pad, size_t dst_pad) {
+    const size_t src_pitch = n + src_pad, dst_pitch = n + dst_pad;
+    const std::vector<uint32_t> src = t.pixels(src_pitch * rows + 1);
+    const std::vector<uint32_t> base = t.pixels(dst_pitch * (rows + 2) + 3);
+    std::vector<uint32_t> want = base, got = base;
+    auto run = [&](const Kernels &k, std::vector<uint32_t> &out) {
+        k.alpha_over_rows(reinterpret_cast<uint8_t *>(out.data() + dst_pitch + 3), 4 * dst_pitch,
+                          reinterpret_cast<const uint8_t *>(src.data() + 1), 4 * src_pitch, rows,
+                          n);
+    };
+    run(kernels_scalar, want);
+    run(t.tested(), got);
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i])
+            << rows << " rows of " << n << " pixels, pads " << src_pad << " and " << dst_pad
+            << ": first mismatch at row " << i / dst_pitch << ", pixel " << i % dst_pitch;
+}
+
+TEST_P(KernelTest, AlphaOverRows) {
+    for (size_t rows : {0u, 1u, 3u, 10u})
+        for (size_t n = 0; n <= kMaxLen; ++n)
+            for (auto [src_pad, dst_pad] : {std::pair{0u, 0u}, {1u, 0u}, {5u, 37u}})
+                expect_alpha_over_rows(*this, rows, n, src_pad, dst_pad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_levels()), level_test_name);
