@@ -1007,7 +1007,10 @@ PORT_CHANGES = {
 def _changing_ports(draw_backgrounds, change):
     def alter(room, surface, x, y):
         result = draw_backgrounds(room, surface, x, y)
-        if surface is not display():
+        # Only a port: not the display or a target of the call's own making (pygame's own
+        # fill of a Surface over an unaligned buffer is not quorvel's to test).
+        made = [g[0] for g in GUARDS] + SURFACES + [display()]
+        if not any(surface is m for m in made):
             PORT_CHANGES[change](surface)
         return result
     return alter
