@@ -774,3 +774,81 @@ def test_a_busy_frame_without_views_matches_the_python_frame(game, screen):
     expected = draw_frames(without_views(pyframe.draw_frame), False, "zelroom")
     got = draw_frames(without_views(quorvel.Room_Draw), True, "zelroom")
     assert expected == got
+
+
+BGR = (0xFF, 0xFF00, 0xFF0000, 0)  # a display format other than the window's
+
+
+def frames_through_changes(draw, own, displays):
+    """A busy room drawn frame after frame while its scaled view's port changes size and, with
+    `displays` "same" or "bgr", the display changes object (of the window's format or of
+    another channel order): the display after each frame."""
+    bind(own)
+    quorvel.random_seed(77)
+    room = roomscene.build(quorvel, sprites=120, boxes=30)
+    window = pygame.display.get_surface()
+    shown = [window] * 7
+    if displays != "window":
+        masks = BGR if displays == "bgr" else window.get_masks()
+        other = pygame.Surface(window.get_size(), 0, 32, masks)
+        shown[3:6] = [other, other, pygame.Surface(window.get_size(), 0, 32, masks)]
+    ports = [(320, 480), (320, 480), (200, 300), (200, 300), (200, 300), (200, 300), (161, 239)]
+    shots = []
+    for display, (w, h) in zip(shown, ports):
+        zelapi.boot(display)
+        room.view_wport[1], room.view_hport[1] = w, h
+        display.fill((0, 0, 0))
+        draw(room, display)
+        shots.append(pygame.image.tostring(display, "RGBX"))
+        roomscene.step(room)
+    return shots
+
+
+# The host's sprite drawing (the Python frame's) draws onto the window whatever the display,
+# so a display that is not the window is drawn by it in both frames.
+@pytest.mark.parametrize("own, displays", [(True, "window"), (False, "window"), (False, "same"),
+                                           (False, "bgr")])
+def test_frames_match_the_python_frame_through_port_and_display_changes(game, screen, own,
+                                                                          displays):
+    expected = frames_through_changes(pyframe.draw_frame, False, displays)
+    got = frames_through_changes(quorvel.Room_Draw, own, displays)
+    assert len(set(expected)) == len(expected)  # every frame differs from the one before
+    for n, (e, g) in enumerate(zip(expected, got)):
+        assert e == g, f"frame {n} differs from the Python frame"
+
+
+def test_a_steady_frame_allocates_nothing_per_instance(game, screen):
+    # What a steady frame still asks Python's allocators for does not grow with its instances:
+    # the snapshots of the drawing and tile lists, and the scale caches' dicts compacting now
+    # and then (a hit moves to the end). Port surfaces and cache keys are kept.
+    def ten_steady_frames(sprites):
+        bind(True)
+        quorvel.random_seed(77)
+        room = roomscene.build(quorvel, sprites=sprites, boxes=0, sparks=False)
+        for _ in range(3):  # the caches fill, the ports and the cache keys are made
+            quorvel.Room_Draw(room, screen)
+        return sum(testhooks.count_allocations(lambda: quorvel.Room_Draw(room, screen))
+                   for _ in range(10))
+
+    few, many = ten_steady_frames(1), ten_steady_frames(300)
+    assert many - few < 10 * 10, (few, many)
+
+
+def test_a_port_held_by_the_game_is_not_drawn_again(game, screen, monkeypatch):
+    # A Room_DrawBackgrounds that keeps its surface gets a new one the next frame: the one it
+    # kept is never cleared or drawn over behind its back.
+    room = make_room()
+    zel6.set_view(room, 0, (0, 0, 320, 240), (0, 0, 640, 480))
+    kept = []
+    real = zel6.Room_DrawBackgrounds
+
+    def keep(room, surface, x, y):
+        kept.append(surface)
+        return real(room, surface, x, y)
+
+    monkeypatch.setattr(zel6, "Room_DrawBackgrounds", keep)
+    zelapi.boot(screen)
+    quorvel.Room_Draw(room, screen)
+    kept[0].fill((1, 2, 3))
+    quorvel.Room_Draw(room, screen)
+    assert kept[1] is not kept[0] and tuple(kept[0].get_at((5, 5)))[:3] == (1, 2, 3)

@@ -270,11 +270,9 @@ bool alpha_over_blit(const PinnedSurface &image, const PinnedSurface &target, co
     const Clipped c = within_clip(dst, at);
     if (c.right <= c.left)
         return true;
-    const Kernels &k = kernels();
-    for (int64_t row = c.top; row < c.bottom; ++row)
-        k.alpha_over_row(reinterpret_cast<uint32_t *>(target_at(dst, row, c.left)),
-                         reinterpret_cast<const uint32_t *>(image_at(src, at, row, c.left)),
-                         size_t(c.right - c.left));
+    kernels().alpha_over_rows(target_at(dst, c.top, c.left), size_t(dst->pitch),
+                              image_at(src, at, c.top, c.left), size_t(src->pitch),
+                              size_t(c.bottom - c.top), size_t(c.right - c.left));
     return true;
 }
 

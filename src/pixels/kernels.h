@@ -32,6 +32,10 @@ struct Kernels {
                      uint32_t set);
     // dst[i] <- alpha_over(dst[i], src[i]): pygame's blend of a per-pixel alpha source.
     void (*alpha_over_row)(uint32_t *dst, const uint32_t *src, size_t n);
+    // alpha_over_row over `rows` rows of n pixels, each `dst_pitch` and `src_pitch` bytes
+    // after the last: a sprite placed in one call, its per-row set-up made once.
+    void (*alpha_over_rows)(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch,
+                            size_t rows, size_t n);
     // Scales the alpha byte of each word by a / 256, keeps the colour bits, clears the rest:
     // p <- translucentify_high(p, ...) when alpha_high, else translucentify_low(p, ...).
     void (*translucentify)(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask,

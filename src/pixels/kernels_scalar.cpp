@@ -33,6 +33,13 @@ void alpha_over_row(uint32_t *dst, const uint32_t *src, size_t n) {
         store_pixel(dst + i, alpha_over(load_pixel(dst + i), load_pixel(src + i)));
 }
 
+void alpha_over_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src, size_t src_pitch,
+                     size_t rows, size_t n) {
+    for (size_t r = 0; r < rows; ++r, dst += dst_pitch, src += src_pitch)
+        alpha_over_row(reinterpret_cast<uint32_t *>(dst), reinterpret_cast<const uint32_t *>(src),
+                       n);
+}
+
 void translucentify(uint32_t *px, size_t n, uint32_t colormask, uint32_t alphamask, uint32_t a,
                     bool alpha_high) {
     if (alpha_high) {
@@ -70,6 +77,7 @@ const Kernels kernels_scalar = {
     .blend_src_row = blend_src_row,
     .lerp_row = lerp_row,
     .alpha_over_row = alpha_over_row,
+    .alpha_over_rows = alpha_over_rows,
     .translucentify = translucentify,
     .sub_sat = sub_sat,
     .add_sat = add_sat,

@@ -210,6 +210,15 @@ struct SimdKernels {
                 alpha_over_vec(V::load_first(src + i, n - i), V::load_first(dst + i, n - i)));
     }
 
+    // The rows of a sprite, alpha_over_row inlined into one loop so that its constants and
+    // the tail's mask are made once per image, not once per row.
+    static void alpha_over_rows(uint8_t *dst, size_t dst_pitch, const uint8_t *src,
+                                size_t src_pitch, size_t rows, size_t n) {
+        for (size_t r = 0; r < rows; ++r, dst += dst_pitch, src += src_pitch)
+            alpha_over_row(reinterpret_cast<uint32_t *>(dst),
+                           reinterpret_cast<const uint32_t *>(src), n);
+    }
+
     // x * a for x < 2^24 and a < 256 from 16-bit products: with x = h * 65536 + l,
     // x * a = (h * a) << 16 + l * a, and l * a = lo16(l * a) + hi16(l * a) << 16.
     static vec mul24(vec x, vec a16) {
@@ -317,6 +326,7 @@ struct SimdKernels {
         .blend_src_row = blend_src_row,
         .lerp_row = lerp_row,
         .alpha_over_row = alpha_over_row,
+        .alpha_over_rows = alpha_over_rows,
         .translucentify = translucentify,
         .sub_sat = sub_sat,
         .add_sat = add_sat,

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace qv::rooms {
@@ -159,6 +160,84 @@ void follow(Frame &frame, PyObject *room, int v, double &xview, double &yview) {
     yview = ny;
 }
 
+// A view slot's port surface, kept from frame to frame so that a steady frame makes none.
+// It is handed out again only while it is what a fresh one would be: held by nothing else
+// (no reference, no weak reference), unlocked, of the asked size in the format the display
+// has now, with the state it was made with (no clip, colour key, modulation or RLE), its
+// pixels cleared to zero as SDL_CreateRGBSurface clears them. Anything else makes a new one;
+// a new display frees the old one when the slot is next drawn.
+struct KeptPort {
+    Owned surface;
+    const PyObject *display = nullptr; // compared, never followed
+};
+
+std::array<KeptPort, 8> &kept_ports() {
+    static auto *const ports = new std::array<KeptPort, 8>; // the process's, like state()
+    return *ports;
+}
+
+// A port has 4-byte pixels with the display's channel masks.
+bool port_format(const SDL_PixelFormat *port, const SDL_PixelFormat *display) {
+    return port->BytesPerPixel == 4 && port->Rmask == display->Rmask &&
+           port->Gmask == display->Gmask && port->Bmask == display->Bmask &&
+           port->Amask == display->Amask;
+}
+
+// The blend mode a port is made with: with an alpha channel the port's alpha counts in the
+// blit onto the target; without one the blit is a plain copy, which SDL's copy blitter does
+// far faster.
+SDL_BlendMode port_blend(const SDL_PixelFormat *display) {
+    return display->Amask != 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+}
+
+bool unshared(PyObject *o) {
+    const Py_ssize_t off = Py_TYPE(o)->tp_weaklistoffset;
+    return Py_REFCNT(o) == 1 && (off <= 0 || *reinterpret_cast<PyObject **>(
+                                                 reinterpret_cast<char *>(o) + off) == nullptr);
+}
+
+bool as_made(PyObject *port, const SDL_Surface *display, int w, int h) {
+    const SDL_Surface *s = live_surface(port);
+    if (s == nullptr || s->w != w || s->h != h || s->locked != 0 || (s->flags & SDL_RLEACCEL) ||
+        !port_format(s->format, display->format))
+        return false;
+    SDL_Surface *m = const_cast<SDL_Surface *>(s);
+    SDL_BlendMode blend;
+    Uint8 alpha = 0, r = 0, g = 0, b = 0;
+    return s->clip_rect.x == 0 && s->clip_rect.y == 0 && s->clip_rect.w == w &&
+           s->clip_rect.h == h && !SDL_HasColorKey(m) && SDL_GetSurfaceBlendMode(m, &blend) == 0 &&
+           blend == port_blend(display->format) && SDL_GetSurfaceAlphaMod(m, &alpha) == 0 &&
+           alpha == 255 && SDL_GetSurfaceColorMod(m, &r, &g, &b) == 0 && r == 255 && g == 255 &&
+           b == 255;
+}
+
+// View `v`'s port surface of w x h in the display's format, cleared: the kept one when it is
+// as made, else a new one (kept for the next frame).
+Owned port_surface(int v, int w, int h) {
+    const SDL_Surface *display = screen("Room_Draw");
+    KeptPort &kept = kept_ports()[size_t(v)];
+    PyObject *const shown = state().g_screen_pyobj.get();
+    if (kept.surface && kept.display == shown && unshared(kept.surface.get()) &&
+        as_made(kept.surface.get(), display, w, h)) {
+        SDL_Surface *s = live_surface(kept.surface.get());
+        if (s->pixels != nullptr)
+            std::memset(s->pixels, 0, size_t(s->pitch) * size_t(h));
+        return Owned::ref(kept.surface.get());
+    }
+    // Released first: a finaliser it runs may replace the display, which is read after it.
+    {
+        Owned old = std::move(kept.surface);
+    }
+    const SDL_PixelFormat *f = screen("Room_Draw")->format;
+    SurfacePtr s(SDL_CreateRGBSurface(0, w, h, 32, f->Rmask, f->Gmask, f->Bmask, f->Amask));
+    if (s)
+        SDL_SetSurfaceBlendMode(s.get(), port_blend(f));
+    Owned made = surface_new(std::move(s));
+    kept.surface = Owned::ref(made.get());
+    kept.display = state().g_screen_pyobj.get();
+    return made;
+}
+
 // The view's backgrounds through the host: straight onto the target when the view shows the
 // target unscaled at (0, 0), else onto a port-sized surface blitted at the port.
 void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v, double xview,
@@ -181,20 +260,11 @@ void draw_backgrounds(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     frame.checkpoint("An error has occurred 638\n");
     if (!unscaled) {
         frame.attempt([&] {
-            const SDL_PixelFormat *f = screen("Room_Draw")->format;
             const int64_t w = trunc_i64(wport), h = trunc_i64(hport);
             QV_REQUIRE(w >= 0 && h >= 0 && w <= 65535 && h <= 65535, PyExc_ValueError,
                        "view %d port size %lld x %lld is out of range", v, (long long)w,
                        (long long)h);
-            SurfacePtr s(SDL_CreateRGBSurface(0, int(w), int(h), 32, f->Rmask, f->Gmask, f->Bmask,
-                                              f->Amask));
-            // Blended blits: with an alpha channel the port's alpha counts. Without one they
-            // would be plain copies, which SDL's copy blitter does far faster.
-            if (s && f->Amask != 0)
-                SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_BLEND);
-            else if (s)
-                SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
-            port = surface_new(std::move(s));
+            port = port_surface(v, int(w), int(h));
         });
     }
     PyObject *drawing = port ? port.get() : surface_py;
@@ -326,7 +396,7 @@ class InstanceReads {
 struct Drawing {
     PyObject *draw_fn = nullptr;
     bool own = false;
-    CacheKeys keys;
+    CacheKeys *keys = nullptr;
     InstanceReads reads;
     // The view's mapping and the display's size, kept over a run of instances left undrawn
     // without running Python code (which could move the view, change the room or replace
@@ -405,7 +475,7 @@ void draw_read(PyObject *o, Drawing &with, Owned &sprite, Read &&read) {
         }
         sprite = Owned::ref(args[0]);
         if (with.own)
-            draw_sprite_ext(args, &with.keys);
+            draw_sprite_ext(args, with.keys);
         else
             Owned::check(PyObject_Vectorcall(with.draw_fn, args, 9, nullptr));
     } catch (const PyErrorSet &) {
@@ -443,7 +513,7 @@ bool draw_fields(Frame &frame, PyObject *o, ZelInstance *inst, Drawing &with, Ow
             }
             sprite = Owned::ref(args[0]);
             try {
-                draw_sprite_values(args[0], args[7], values, &with.keys,
+                draw_sprite_values(args[0], args[7], values, with.keys,
                                    view_current ? &*with.view : nullptr);
             } catch (const PyErrorSet &) {
                 name_the_instance(o, args);
@@ -528,6 +598,32 @@ void prefetch_instance(PyObject *o) {
         __builtin_prefetch(p + line);
 }
 
+// The cache keys of view `v`'s passes, kept from frame to frame so that a steady frame builds
+// none; a pass inside another pass of the same view draws with a table of its own.
+class ViewKeys {
+  public:
+    explicit ViewKeys(int v) : kept_((*tables())[size_t(v)]) {
+        table_ = kept_.busy ? &own_ : &kept_;
+        table_->busy = true;
+    }
+    ~ViewKeys() {
+        table_->release_unshared();
+        table_->busy = false;
+    }
+    ViewKeys(const ViewKeys &) = delete;
+    ViewKeys &operator=(const ViewKeys &) = delete;
+    CacheKeys *table() const { return table_; }
+
+  private:
+    static std::array<CacheKeys, 8> *tables() {
+        static auto *const kept = new std::array<CacheKeys, 8>; // the process's, like state()
+        return kept;
+    }
+    CacheKeys &kept_;
+    CacheKeys own_;
+    CacheKeys *table_;
+};
+
 } // namespace
 
 bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
@@ -565,7 +661,9 @@ bool Room_DrawView(Frame &frame, PyObject *room, PyObject *surface_py, int v,
     Owned ps_binding = held_binding(HostFn::py_ParticleSystem);
     Owned draw_binding = held_binding(HostFn::draw_sprite_ext);
     PyObject *ps_type = ps_binding.get(), *draw_fn = draw_binding.get();
+    const ViewKeys keys(v);
     Drawing with;
+    with.keys = keys.table();
     with.draw_fn = draw_fn;
     with.own = draw_fn != nullptr && is_own_draw_sprite_ext(draw_fn);
     Owned offsets;

@@ -23,7 +23,75 @@ PyObject *bindings(PyObject *, PyObject *) {
     return api().host_bindings();
 }
 
+// Python's memory and object allocators, wrapped to count the blocks asked for while
+// count_allocations runs its callable; each wrapper hands the call on to the allocator it
+// replaced.
+struct Counting {
+    PyMemAllocatorEx mem{}, obj{};
+    size_t blocks = 0;
+};
+Counting g_counting;
+
+void *counted_malloc(void *ctx, size_t n) {
+    ++g_counting.blocks;
+    auto *a = static_cast<PyMemAllocatorEx *>(ctx);
+    return a->malloc(a->ctx, n);
+}
+void *counted_calloc(void *ctx, size_t count, size_t n) {
+    ++g_counting.blocks;
+    auto *a = static_cast<PyMemAllocatorEx *>(ctx);
+    return a->calloc(a->ctx, count, n);
+}
+void *counted_realloc(void *ctx, void *p, size_t n) {
+    ++g_counting.blocks;
+    auto *a = static_cast<PyMemAllocatorEx *>(ctx);
+    return a->realloc(a->ctx, p, n);
+}
+void counted_free(void *ctx, void *p) {
+    auto *a = static_cast<PyMemAllocatorEx *>(ctx);
+    a->free(a->ctx, p);
+}
+
+// Restores the allocators at the end of the count, whatever the callable did.
+class CountingScope {
+  public:
+    CountingScope() {
+        PyMem_GetAllocator(PYMEM_DOMAIN_MEM, &g_counting.mem);
+        PyMem_GetAllocator(PYMEM_DOMAIN_OBJ, &g_counting.obj);
+        g_counting.blocks = 0;
+        PyMemAllocatorEx mem{&g_counting.mem, counted_malloc, counted_calloc, counted_realloc,
+                             counted_free};
+        PyMemAllocatorEx obj{&g_counting.obj, counted_malloc, counted_calloc, counted_realloc,
+                             counted_free};
+        PyMem_SetAllocator(PYMEM_DOMAIN_MEM, &mem);
+        PyMem_SetAllocator(PYMEM_DOMAIN_OBJ, &obj);
+    }
+    ~CountingScope() {
+        PyMem_SetAllocator(PYMEM_DOMAIN_MEM, &g_counting.mem);
+        PyMem_SetAllocator(PYMEM_DOMAIN_OBJ, &g_counting.obj);
+        g_counting.mem = g_counting.obj = PyMemAllocatorEx{};
+    }
+    CountingScope(const CountingScope &) = delete;
+    CountingScope &operator=(const CountingScope &) = delete;
+};
+
+PyObject *count_allocations(PyObject *, PyObject *fn) {
+    return guard([&] {
+        QV_REQUIRE(!g_counting.mem.malloc, PyExc_RuntimeError,
+                   "count_allocations() cannot run inside itself");
+        {
+            const CountingScope counting;
+            Owned::check(PyObject_CallNoArgs(fn));
+        }
+        return Owned::check(PyLong_FromSize_t(g_counting.blocks));
+    });
+}
+
 PyMethodDef module_hooks[] = {
+    {"count_allocations", count_allocations, METH_O,
+     "count_allocations(fn, /)\n--\n\nCalls fn() and gives the number of blocks that "
+     "Python's memory and object allocators were asked for (malloc, calloc, realloc) while it "
+     "ran."},
     {"state", state, METH_NOARGS,
      "state()\n--\n\nquorvel's module-wide scalar state as a dict: the display, its white, "
      "the view's scale, the frame counter."},

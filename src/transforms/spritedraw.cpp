@@ -291,19 +291,69 @@ Owned cache_key(PyObject *frame, const long long (&parts)[5]) {
     return key;
 }
 
-PyObject *CacheKeys::key(PyObject *frame, const long long (&parts)[5]) {
+Owned CacheKeys::key(PyObject *frame, const long long (&parts)[5]) {
     if (!slots_)
-        slots_ = std::make_unique<Slot[]>(kSlots);
+        grow();
     uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(frame));
     for (long long part : parts)
         h = (h ^ uint64_t(part)) * 0x9E3779B97F4A7C15ull;
-    Slot &slot = slots_[(h >> 32) % kSlots];
-    if (slot.key && slot.frame == frame && std::equal(parts, parts + 5, slot.parts))
-        return slot.key.get();
-    slot.key = cache_key(frame, parts);
+    size_t i = home(h);
+    for (; slots_[i].key; i = (i + 1) & (capacity_ - 1))
+        if (slots_[i].frame == frame && std::equal(parts, parts + 5, slots_[i].parts))
+            return Owned::ref(slots_[i].key.get());
+    // Building the key can run Python code (a collection), but no pass draws with this table
+    // meanwhile (`busy`), so slot i is still the empty one found.
+    Owned made = cache_key(frame, parts);
+    Slot &slot = slots_[i];
+    slot.key = Owned::ref(made.get());
     slot.frame = frame;
+    slot.hash = h;
     std::copy(parts, parts + 5, slot.parts);
-    return slot.key.get();
+    if (++count_ * 2 > capacity_)
+        grow();
+    return made;
+}
+
+void CacheKeys::grow() {
+    const size_t old_capacity = capacity_;
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    capacity_ = old_capacity ? old_capacity * 2 : 512;
+    slots_ = std::make_unique<Slot[]>(capacity_);
+    for (size_t j = 0; j < old_capacity; ++j) {
+        if (!old[j].key)
+            continue;
+        size_t i = home(old[j].hash);
+        while (slots_[i].key)
+            i = (i + 1) & (capacity_ - 1);
+        slots_[i] = std::move(old[j]);
+    }
+}
+
+void CacheKeys::release_unshared() {
+    // A key released leaves a hole that the keys after it in its run close (backward-shift
+    // deletion), so a look-up never stops early; the slot is then looked at again.
+    const size_t mask = capacity_ - 1;
+    for (size_t i = 0; i < capacity_;) {
+        if (!slots_[i].key || Py_REFCNT(slots_[i].key.get()) != 1) {
+            ++i;
+            continue;
+        }
+        Owned released = std::move(slots_[i].key);
+        --count_;
+        size_t hole = i;
+        for (size_t j = (hole + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+            const size_t k = home(slots_[j].hash);
+            // Slot j may fill the hole unless its home lies cyclically in (hole, j].
+            const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
+            if (!stays) {
+                slots_[hole] = std::move(slots_[j]);
+                hole = j;
+            }
+        }
+        slots_[hole] = Slot();
+        // `released` goes here, and with it maybe its frame, whose finaliser can run Python
+        // code; no pass draws with this table meanwhile (`busy`).
+    }
 }
 
 void draw_sprite_ext(PyObject *const args[9], CacheKeys *keys) {
@@ -421,8 +471,7 @@ void draw_sprite_values(PyObject *sprite, PyObject *colour, const SpriteValues &
         return;
 
     const long long parts[5] = {at.w, at.h, at.clockwise, (long long)colori, opacity};
-    Owned key =
-        keys ? Owned::ref(keys->key(frame_obj.get(), parts)) : cache_key(frame_obj.get(), parts);
+    Owned key = keys ? keys->key(frame_obj.get(), parts) : cache_key(frame_obj.get(), parts);
     Owned cache = cache_of(sprite);
     Owned image = cached(cache.get(), key.get());
     if (!image) {

@@ -10,22 +10,34 @@
 
 namespace qv {
 
-// The scale cache keys of one drawing pass, found again by their parts: a key drawn again is
-// the tuple already built, so a cache hit allocates nothing. A slot holds the last key whose
-// parts hash to it; the keys (and through them their frames) are held until the pass ends.
+// The scale cache keys of drawing passes, found again by their parts: a key drawn again is
+// the tuple already built, so a cache hit allocates nothing. An open-addressed table (linear
+// probing, at most half full, grown by doubling) holds every key of a pass. A table kept
+// from pass to pass keeps, at the end of each, only the keys that something else (the scale
+// cache) also holds, so it keeps no frame alive of its own.
 class CacheKeys {
   public:
-    // The key (frame, w, h, clockwise, colori, opacity), built when no slot holds it.
-    PyObject *key(PyObject *frame, const long long (&parts)[5]);
+    // The key (frame, w, h, clockwise, colori, opacity), built when the table lacks it.
+    Owned key(PyObject *frame, const long long (&parts)[5]);
+
+    // Releases the keys that only this table holds (which can run Python code).
+    void release_unshared();
+
+    // Set while a pass draws with the table: a pass inside it takes a table of its own.
+    bool busy = false;
 
   private:
     struct Slot {
         PyObject *frame = nullptr; // borrowed from `key`
         long long parts[5] = {};
-        Owned key;
+        uint64_t hash = 0;
+        Owned key; // null in an empty slot
     };
-    static constexpr size_t kSlots = 512;
+    size_t home(uint64_t hash) const { return size_t(hash >> 32) & (capacity_ - 1); }
+    void grow();
+
     std::unique_ptr<Slot[]> slots_; // made on the first key
+    size_t capacity_ = 0, count_ = 0;
 };
 
 // Builds a new scale cache key (frame, w, h, clockwise, colori, opacity).

@@ -106,6 +106,17 @@ class KernelTest : public ::testing::TestWithParam<SimdLevel> {
         }
         return b;
     }
+
+    // Sprite pixels: runs of clear, of opaque and of other alphas (the wide forms copy the
+    // first two), in random colours.
+    std::vector<uint32_t> pixels(size_t n) {
+        std::vector<uint32_t> p(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t run = (i / 11) % 3, colour = word() & 0x00FFFFFFu;
+            p[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
+        }
+        return p;
+    }
 };
 
 constexpr size_t kMaxLen = 67;
@@ -175,13 +186,8 @@ TEST_P(KernelTest, AlphaOverRow) {
                            [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *src) {
                                k.alpha_over_row(px, src, n);
                            });
-    // Sprites: runs of clear and of opaque pixels, which the wide forms copy, between
-    // runs of other alphas; destination top bytes set, which the result clears.
-    std::vector<uint32_t> src(kMaxLen + 24);
-    for (size_t i = 0; i < src.size(); ++i) {
-        const uint32_t run = (i / 11) % 3, colour = word() & 0x00FFFFFFu;
-        src[i] = colour | (run == 0 ? 0u : run == 1 ? 0xFF000000u : word() & 0xFF000000u);
-    }
+    // Sprites, over destination top bytes set, which the result clears.
+    const std::vector<uint32_t> src = pixels(kMaxLen + 24);
     for (size_t start : {0u, 1u, 5u, 8u}) {
         compare_runs<uint32_t>(*this, tested(),
                                [&](const Kernels &k, uint32_t *px, size_t n, const uint32_t *) {
@@ -243,22 +249,38 @@ TEST_P(KernelTest, AddSat) {
         [&](const Kernels &k, uint8_t *b, size_t n, const uint8_t *src) { k.add_sat(b, src, n); });
 }
 
-// `rows` rows of `len` bytes added into a wider buffer at an unaligned start, `src_pad` and
-// `dst_pad` bytes between rows; rows and pitch padding compared whole, so a byte written past a
-// row or a row skipped shows.
-void expect_add_sat_rows(KernelTest &t, size_t rows, size_t len, size_t src_pad, size_t dst_pad) {
-    const size_t src_pitch = len + src_pad, dst_pitch = len + dst_pad;
-    const std::vector<uint8_t> src = t.bytes(src_pitch * rows + 1);
-    const std::vector<uint8_t> base = t.bytes(dst_pitch * (rows + 2) + 3);
-    std::vector<uint8_t> want = base, got = base;
-    kernels_scalar.add_sat_rows(want.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch,
-                                rows, len);
-    t.tested().add_sat_rows(got.data() + dst_pitch + 3, dst_pitch, src.data() + 1, src_pitch, rows,
-                            len);
+// `rows` rows of `n` elements (bytes or pixels) run by `op` into a wider buffer at an
+// unaligned start, `src_pad` and `dst_pad` elements between rows, at the scalar and the tested
+// level; rows and pitch padding compared whole, so an element written past a row or a row
+// skipped shows. `op(k, dst, dst_pitch, src, src_pitch)` takes pitches in bytes.
+template <class Elem, class Op>
+void expect_rows(KernelTest &t, size_t rows, size_t n, size_t src_pad, size_t dst_pad, Op op) {
+    const size_t src_pitch = n + src_pad, dst_pitch = n + dst_pad;
+    auto random = [&](size_t count) {
+        if constexpr (sizeof(Elem) == 1)
+            return t.bytes(count);
+        else
+            return t.pixels(count);
+    };
+    const std::vector<Elem> src = random(src_pitch * rows + 1);
+    const std::vector<Elem> base = random(dst_pitch * (rows + 2) + 3);
+    std::vector<Elem> want = base, got = base;
+    auto run = [&](const Kernels &k, std::vector<Elem> &out) {
+        op(k, reinterpret_cast<uint8_t *>(out.data() + dst_pitch + 3), sizeof(Elem) * dst_pitch,
+           reinterpret_cast<const uint8_t *>(src.data() + 1), sizeof(Elem) * src_pitch);
+    };
+    run(kernels_scalar, want);
+    run(t.tested(), got);
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(want[i], got[i])
-            << rows << " rows of " << len << " bytes, pads " << src_pad << " and " << dst_pad
-            << ": first mismatch at row " << i / dst_pitch << ", byte " << i % dst_pitch;
+            << rows << " rows of " << n << " elements, pads " << src_pad << " and " << dst_pad
+            << ": first mismatch at row " << i / dst_pitch << ", element " << i % dst_pitch;
+}
+
+void expect_add_sat_rows(KernelTest &t, size_t rows, size_t len, size_t src_pad, size_t dst_pad) {
+    expect_rows<uint8_t>(t, rows, len, src_pad, dst_pad,
+                         [&](const Kernels &k, uint8_t *dst, size_t dp, const uint8_t *src,
+                             size_t sp) { k.add_sat_rows(dst, dp, src, sp, rows, len); });
 }
 
 // Images of every width from 0 to 67 bytes (particles' rows of 32 and 40 among them) and a
@@ -276,6 +298,18 @@ TEST_P(KernelTest, AddSatLongRows) {
         for (size_t len : {127u, 128u, 129u, 130u, 256u, 301u})
             for (auto [src_pad, dst_pad] : {std::pair{0u, 0u}, {0u, 4u}, {4u, 0u}, {5u, 37u}})
                 expect_add_sat_rows(*this, rows, len, src_pad, dst_pad);
+}
+
+// Sprites of every width from 0 to 67 pixels, a few heights, with and without padding.
+TEST_P(KernelTest, AlphaOverRows) {
+    for (size_t rows : {0u, 1u, 3u, 10u})
+        for (size_t n = 0; n <= kMaxLen; ++n)
+            for (auto [src_pad, dst_pad] : {std::pair{0u, 0u}, {1u, 0u}, {5u, 37u}})
+                expect_rows<uint32_t>(
+                    *this, rows, n, src_pad, dst_pad,
+                    [&](const Kernels &k, uint8_t *dst, size_t dp, const uint8_t *src, size_t sp) {
+                        k.alpha_over_rows(dst, dp, src, sp, rows, n);
+                    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Simd, KernelTest, ::testing::ValuesIn(simd_levels()), level_test_name);

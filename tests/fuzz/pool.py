@@ -990,6 +990,32 @@ def _recording_ports(draw_backgrounds):
     return record
 
 
+# What a host's Room_DrawBackgrounds may do to the port surface it is handed, without keeping
+# it: the view's next frame must not draw through a port left so.
+PORT_CHANGES = {
+    "clip": lambda s: s.set_clip((1, 1, 2, 2)),
+    "colorkey": lambda s: s.set_colorkey((0, 0, 0)),
+    "rle": lambda s: s.set_colorkey((0, 0, 0), pygame.RLEACCEL),
+    "alpha": lambda s: s.set_alpha(7),
+    "noalpha": lambda s: s.set_alpha(None),
+    "lock": lambda s: s.lock(),
+    "reinit": lambda s: s.__init__((3, 2)),
+    "fill": lambda s: s.fill((9, 9, 9)),
+}
+
+
+def _changing_ports(draw_backgrounds, change):
+    def alter(room, surface, x, y):
+        result = draw_backgrounds(room, surface, x, y)
+        # Only a port: not the display or a target of the call's own making (pygame's own
+        # fill of a Surface over an unaligned buffer is not quorvel's to test).
+        made = [g[0] for g in GUARDS] + SURFACES + [display()]
+        if not any(surface is m for m in made):
+            PORT_CHANGES[change](surface)
+        return result
+    return alter
+
+
 class FixedX:
     """A data descriptor for x: getattr takes it before the instance's field."""
 
@@ -1035,7 +1061,7 @@ def instance_class(kind):
 
 def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=48,
                sprites=0, following=False, blend=0xFFFFFF, view_hook=None, view_item=None,
-               kinds=("host",)):
+               kinds=("host",), port_change=None):
     """The current room: a host Room or a ZelRoom of w x h, with the given views ((view,
     port) rectangles), an instance per entry of `draws` (the source texts of its draw
     actions), `sprites` instances drawn by default in colour `blend`, of the classes `kinds`
@@ -1043,7 +1069,8 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
     `systems`, then the `extra` items in its drawing list. `view_hook` (field, action)
     makes a plain room's per-view list `field` a HostileViews; `view_item` (field, view,
     hook, action) makes that view's item of the list a Hostile. Draw code may call
-    act(action); the surfaces the host draws backgrounds into are targets of "reinit"."""
+    act(action); the surfaces the host draws backgrounds into are targets of "reinit", unless
+    `port_change` names what the host does to each (PORT_CHANGES) without keeping it."""
     if kind == "plain":
         r = zel6.Room("rm", w, h)
     else:
@@ -1053,7 +1080,10 @@ def frame_room(kind="plain", views=(), draws=(), systems=(), extra=(), w=64, h=4
     zelapi.room = r
     # for draw code (zelapi's namespace is restored after the call)
     zelapi.quorvel, zelapi.reenter, zelapi.act = quorvel, reenter, _act
-    zel6.Room_DrawBackgrounds = _recording_ports(zel6.Room_DrawBackgrounds)
+    if port_change is None:
+        zel6.Room_DrawBackgrounds = _recording_ports(zel6.Room_DrawBackgrounds)
+    else:
+        zel6.Room_DrawBackgrounds = _changing_ports(zel6.Room_DrawBackgrounds, port_change)
     _register_host()
     for v, (view, port) in enumerate(views):
         zel6.set_view(r, v, view, port, follow=0 if following and v == 0 else -1)

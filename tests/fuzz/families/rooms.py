@@ -4,7 +4,7 @@ closes the display; particle systems in the drawing list doing the same; draw_re
 through the current view; and the room phases."""
 import quorvel
 from fuzz.families import Call, arguments, checks, family
-from fuzz.pool import HOOKS
+from fuzz.pool import HOOKS, PORT_CHANGES
 
 DRAW_CODE = [
     "pass",
@@ -118,6 +118,8 @@ def room(gen):
         parts.append(f"extra=[{gen.any()}]")
     if gen.chance(0.1):
         parts.append("following=True")
+    if gen.chance(0.15):
+        parts.append(f"port_change={gen.choice(sorted(PORT_CHANGES))!r}")
     if gen.chance(0.25):
         parts.append(f"blend=hostile(0xFFFFFF, {gen.choice(['int', 'index', 'len', 'getitem'])!r}, "
                      f"{gen.choice(HOOK_ACTIONS)!r})")
@@ -165,6 +167,10 @@ def rooms(gen):
         if gen.chance(0.05):  # a room whose tiles are not a list
             setup.append(f"r = {room(gen)}; r.tiles = {gen.choice(['None', '3', repr('t'), '[None]', gen.any()])}")
             return Call(f"quorvel.Room_Draw(r, {target})", setup)
+        if gen.chance(0.3):  # frames in a row: the views' kept ports and cache keys drawn again
+            setup.append(f"r = {room(gen)}")
+            return Call(f"[quorvel.Room_Draw(r, {target}) for _ in range({gen.r.randint(2, 4)})]",
+                        setup)
         return Call(f"quorvel.Room_Draw({room(gen)}, {target})", setup)
     if roll < 0.85:
         setup.append(f"r = {room(gen)}")
